@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "ModelFixtures.h"
 #include "ZymTestSupport.h"
 #include "zym/Checker.h"
 #include "zym/FileReader.h"
@@ -137,6 +138,103 @@ TEST_F(Check, FindsAnInvalidBox)
     const Problem p = first(damaged);
     EXPECT_EQ(p.offset, d_.root.boxesOffset);
     EXPECT_NE(p.message.find("bounding box"), std::string::npos) << p.message;
+}
+
+class CheckMesh : public Check {
+protected:
+    void SetUp() override
+    {
+        bytes_ = buildBytes(meshModel());
+        d_ = readDescription(bytes_);
+        ASSERT_TRUE(checkFile(bytes_).empty());
+    }
+};
+
+TEST_F(CheckMesh, FindsAWrongMaterialKeyCount)
+{
+    // One key too many and one too few: both are blamed on the count itself.
+    for (std::uint32_t wrong : {11u, 9u, 12u}) {
+        std::vector<std::uint8_t> damaged = bytes_;
+        putU32(damaged, d_.root.materials[0].offset, wrong);
+        const Problem p = first(damaged);
+        EXPECT_EQ(p.offset, d_.root.materials[0].offset) << wrong;
+        EXPECT_NE(p.message.find("material key count " + std::to_string(wrong)), std::string::npos) << p.message;
+    }
+    // The second material has a decal: 11 keys, and 10 is one too few.
+    std::vector<std::uint8_t> damaged = bytes_;
+    putU32(damaged, d_.root.materials[1].offset, 10);
+    EXPECT_EQ(first(damaged).offset, d_.root.materials[1].offset);
+}
+
+TEST_F(CheckMesh, FindsAnIndexPastTheVertices)
+{
+    const RenderItem& sail = d_.renderNodes[1];
+    std::vector<std::uint8_t> damaged = bytes_;
+    const std::uint64_t thirdIndex = sail.indices.offset + 9 + 2; // u8 indices
+    damaged.at(thirdIndex) = 3;
+    const Problem p = first(damaged);
+    EXPECT_EQ(p.offset, thirdIndex);
+    EXPECT_NE(p.message.find("index 2 is 3, past the 3 vertices"), std::string::npos) << p.message;
+}
+
+TEST_F(CheckMesh, FindsReferencesOutOfRange)
+{
+    const RenderItem& hull = d_.renderNodes[0];
+    std::vector<std::uint8_t> damaged = bytes_;
+    putU32(damaged, hull.materialOffset, 2);
+    EXPECT_EQ(first(damaged).offset, hull.materialOffset);
+
+    damaged = bytes_;
+    putU32(damaged, hull.parts[0].control.offset, 3);
+    const Problem p = first(damaged);
+    EXPECT_EQ(p.offset, hull.parts[0].control.offset);
+    EXPECT_NE(p.message.find("past the 3 tree nodes"), std::string::npos) << p.message;
+}
+
+TEST_F(CheckMesh, FindsAStrideThatDoesNotMatchTheFormat)
+{
+    // The hull's material loses its position channel: 4 components per vertex, 0 expected.
+    std::vector<std::uint8_t> damaged = bytes_;
+    const Description& d = d_;
+    // VERTEX_FORMAT follows K, the BLENDING entry (4 + 1) and the DEPTH_BIAS entry (4 + 4).
+    const std::uint64_t firstChannel = d.root.materials[0].offset + 4 + 5 + 8 + 4 + 4;
+    ASSERT_EQ(damaged.at(firstChannel), 4);
+    damaged.at(firstChannel) = 3;
+    const Problem p = first(damaged);
+    EXPECT_EQ(p.offset, d.renderNodes[0].vertices.offset + 4);
+    EXPECT_NE(p.message.find("4 components per vertex, its vertex format has 3"), std::string::npos) << p.message;
+}
+
+TEST_F(CheckMesh, FindsAnIndexWidthWiderThanNeeded)
+{
+    // Rewrite the last index block (it ends the file) with two bytes per index.
+    const Indices& ix = d_.renderNodes[1].indices;
+    std::vector<std::uint8_t> damaged(bytes_.begin(), bytes_.begin() + ix.offset);
+    damaged.push_back(1);
+    damaged.insert(damaged.end(), bytes_.begin() + ix.offset + 1, bytes_.begin() + ix.offset + 9);
+    for (std::uint32_t v : ix.values)
+        damaged.insert(damaged.end(), {static_cast<std::uint8_t>(v), 0});
+    const Problem p = first(damaged);
+    EXPECT_EQ(p.offset, ix.offset);
+    EXPECT_NE(p.message.find("index width code 1, its largest index needs 0"), std::string::npos) << p.message;
+}
+
+TEST(CheckIndexWidth, WideIndicesAreReadAtTheirWidth)
+{
+    // 300 and 70000 vertices: two- and four-byte indices, read back exactly.
+    for (std::uint32_t count : {300u, 70000u}) {
+        Json m = meshModel();
+        Json& hull = m["render_nodes"][0];
+        hull["vertices"] = Json::array();
+        for (std::uint32_t i = 0; i < count; ++i)
+            hull["vertices"].push_back({float(i), 0, 0, 0});
+        hull["indices"]["values"] = {0, count - 1, count / 2};
+        const std::vector<std::uint8_t> bytes = buildBytes(m);
+        EXPECT_TRUE(checkFile(bytes).empty());
+        const Description d = readDescription(bytes);
+        EXPECT_EQ(d.renderNodes[0].indices.widthCode, count < 65536 ? 1 : 2);
+        EXPECT_EQ(d.renderNodes[0].indices.values, (std::vector<std::uint32_t>{0, count - 1, count / 2}));
+    }
 }
 
 } // namespace
