@@ -38,3 +38,19 @@ function(zy_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
+
+# zy_add_plugin(<name> SOURCES <files...> LIBS <targets...>)
+# A plug-in library as the host loads it: a module named <name>.so in the plug-in
+# folder (ZY_PLUGIN_DIR). Every plug-in is recorded in the global property
+# ZY_PLUGINS so that tools and tests that load the folder can depend on them all.
+function(zy_add_plugin name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${ZY_PLUGIN_DIR})
+  # Undefined symbols are errors at link time, not at load time in the host.
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  set_property(GLOBAL APPEND PROPERTY ZY_PLUGINS ${name})
+endfunction()
