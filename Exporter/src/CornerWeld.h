@@ -1,0 +1,48 @@
+#pragma once
+// Corner vertices of one mesh and their weld.
+//
+// Before welding a mesh has one vertex per triangle corner. The weld merges
+// corners that are equal: every component of position and normal within 1e-5,
+// every texture coordinate within 1e-5, and the same smoothing group when the
+// groups are compared (the caller stores 0 in every row otherwise). The result
+// is that of the in-order search over a 6-d tree of positions and normals:
+// corners are visited in order; each one not yet merged claims every later
+// corner equal to it; a corner claimed by several ends merged into the last of
+// them. Survivors keep their order and the indices are rewritten to them;
+// corners no index uses are dropped first. Bone weights are not compared: a
+// merged corner takes the survivor's.
+//
+// The search runs on the model library's vertex welder (a hash grid over the
+// positions), which gives the same result in about n log n time without the
+// tree. Morph positions and morph normals, always zero in exports, are not
+// stored.
+#include <cstdint>
+#include <vector>
+
+namespace zyexp {
+
+struct CornerRows {
+    // Welding tolerance of every compared component.
+    static constexpr double kTolerance = 1e-5;
+
+    bool hasNormals = false;
+    uint32_t texCount = 0;
+    // Floats per row: x, y, z, the smoothing group's bits, the normal (3, when
+    // hasNormals), then (u, v) per texture channel.
+    uint32_t stride() const noexcept { return 4 + (hasNormals ? 3 : 0) + 2 * texCount; }
+    uint32_t normalOffset() const noexcept { return 4; }
+    uint32_t texOffset() const noexcept { return hasNormals ? 7 : 4; }
+
+    uint32_t count = 0;
+    std::vector<float> rows;
+    std::vector<uint32_t> indices;
+    // Optional per-corner data that follows the survivors (empty when unused).
+    std::vector<uint32_t> groups;  // smoothing group of each corner
+    std::vector<float> weights;    // 4 bone weights per corner
+    std::vector<uint32_t> bones;   // packed bone indices per corner
+};
+
+// Welds the corners in place; returns how many corners were removed.
+uint32_t weldCorners(CornerRows& corners);
+
+} // namespace zyexp

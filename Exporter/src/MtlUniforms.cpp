@@ -1,0 +1,99 @@
+// A material's uniforms: the catalogue's default text (with the texture
+// snippets) defines them, the artist's user text may only override them.
+#include <string>
+#include <vector>
+
+#include "MtlKeeper.h"
+#include "Util.h"
+#include "lua_util.h"
+#include "luaFuncHandlers.h"
+#include "zy/ExtException.h"
+
+namespace zyexp {
+namespace {
+
+template <class P>
+void removeProperty(model::TPropertyList<P>& list, const P* property)
+{
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == property) {
+            list.erase(it);
+            return;
+        }
+}
+
+// Appends unless the list already holds a uniform of that name (of another
+// type): a list never holds two uniforms of one name.
+template <class P>
+void appendUnique(model::TPropertyList<P>& list, const zy::Ref<P>& property)
+{
+    if (!list.has(property->name()))
+        list.push_back(property);
+}
+
+zy::string configDirectory()
+{
+    Interface* host = GetCOREInterface();
+    const MCHAR* dir = host ? host->GetDir(APP_PLUGCFG_DIR) : nullptr;
+    return dir ? ToUTF8(dir) : zy::string();
+}
+
+} // namespace
+
+bool MtlKeeper::runUniforms(Mtl* material, const std::string& text, model::PropertyList& uniforms,
+                            model::AnimatedPropertyList& animated)
+{
+    lu::HandlerList handlers{zy::makeRef<lu::PropertiesHandler>(&uniforms),
+                             zy::makeRef<lu::AnimatedPropertiesHandler>(&animated)};
+    for (const UniformHandlerMaker& make : handlerMakers_)
+        make(material, time_, uniforms, animated, handlers);
+    try {
+        lu::parse(text, handlers, configDirectory());
+        return true;
+    } catch (const std::exception& e) {
+        ZYEXP_MESSAGE("Uniforms: %s Material: %s.", e.what(), ToUTF8(material->GetName()).c_str());
+        return false;
+    }
+}
+
+void MtlKeeper::readUniforms(Mtl* material, const std::string& defaultText, const std::string& userText,
+                             model::PropertiesSet& out)
+{
+    model::PropertyList& statics = out.uniforms();
+    model::AnimatedPropertyList& animated = out.animatedUniforms();
+    model::PropertyList userStatics;
+    model::AnimatedPropertyList userAnimated;
+    if (runUniforms(material, defaultText, statics, animated))
+        runUniforms(material, userText, userStatics, userAnimated);
+
+    std::vector<std::string> invalid;
+    for (const zy::Ref<model::BaseProperty>& u : userStatics) {
+        if (const model::BaseProperty* same = statics.find(u->name(), u->valueKind())) {
+            removeProperty(statics, same);
+            appendUnique(statics, u);
+        } else if (animated.find(u->name(), u->valueKind())) {
+            appendUnique(statics, u);
+        } else {
+            invalid.push_back(u->name());
+        }
+    }
+    for (const zy::Ref<model::BaseAnimatedProperty>& a : userAnimated) {
+        if (const model::BaseAnimatedProperty* same = animated.find(a->name(), a->valueKind())) {
+            removeProperty(animated, same);
+            appendUnique(animated, a);
+        } else if (statics.find(a->name(), a->valueKind())) {
+            appendUnique(animated, a);
+        } else {
+            invalid.push_back(a->name());
+        }
+    }
+    if (invalid.empty())
+        return;
+    std::string text = "The following uniforms: ";
+    for (size_t i = 0; i < invalid.size(); ++i)
+        text += (i ? ", '" : "'") + invalid[i] + "'";
+    text += " are ivalid. Material: " + ToUTF8(material->GetName()) + ".";
+    ZYEXP_MESSAGE("%s", text.c_str());
+}
+
+} // namespace zyexp

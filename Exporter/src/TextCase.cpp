@@ -1,0 +1,35 @@
+#include "TextCase.h"
+
+#include <clocale>
+#include <cwctype>
+#include <locale.h>
+
+#include "maxsdk/Strings.h"
+
+namespace zyexp {
+namespace {
+
+// The C library's case tables for all of Unicode live in its UTF-8 locales;
+// the plain "C" locale maps ASCII only. The locale object is created once and
+// only read afterwards.
+locale_t unicodeLocale()
+{
+    static const locale_t loc = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+        return l ? l : newlocale(LC_CTYPE_MASK, "C", locale_t(0));
+    }();
+    return loc;
+}
+
+} // namespace
+
+std::string lowerCaseUtf8(std::wstring_view text)
+{
+    std::wstring lower(text);
+    const locale_t loc = unicodeLocale();
+    for (wchar_t& c : lower)
+        c = loc ? wchar_t(towlower_l(wint_t(c), loc)) : wchar_t(std::towlower(wint_t(c)));
+    return ToUTF8(lower);
+}
+
+} // namespace zyexp

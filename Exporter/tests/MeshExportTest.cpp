@@ -1,0 +1,333 @@
+// Render meshes: corners, winding, welding, normals, texture coordinates,
+// tangent space, back faces and the split by sub-material.
+#include <cmath>
+
+#include "GeometryFixture.h"
+#include "Property.h"
+#include "TangentSpace.h"
+
+namespace zytest {
+namespace {
+
+using model::RenderNode;
+
+class MeshExport : public GeometryFixture {
+protected:
+    // Each exported triangle, in face order, must read the host face's
+    // vertices in its own order (reversed for a mirroring node).
+    void expectFacesMatch(const RenderNode& node, Mesh& mesh, bool mirrored)
+    {
+        const std::vector<uint32_t>& idx = node.indices().values();
+        ASSERT_EQ(idx.size(), size_t(mesh.getNumFaces()) * 3);
+        for (int f = 0; f < mesh.getNumFaces(); ++f)
+            for (int k = 0; k < 3; ++k) {
+                const int corner = mirrored ? 2 - k : k;
+                const Point3 expected = mesh.getVert(int(mesh.faces[f].v[corner]));
+                EXPECT_TRUE(position(node, idx[size_t(f) * 3 + k]).Equals(expected, 0.0f)) << "face " << f;
+            }
+    }
+
+    // In world space, the winding of every exported triangle must face where
+    // the host's face normal points.
+    void expectOutwardWinding(const RenderNode& node, INode* host)
+    {
+        const Matrix3 tm = host->GetObjectTM(0);
+        const std::vector<uint32_t>& idx = node.indices().values();
+        for (size_t t = 0; t < idx.size(); t += 3) {
+            const Point3 a = position(node, idx[t]) * tm, b = position(node, idx[t + 1]) * tm,
+                         c = position(node, idx[t + 2]) * tm;
+            const Point3 winding = CrossProd(b - a, c - a);
+            // The vertex normal, moved to world space as a normal (by the
+            // inverse transpose: component j is n · row j of the inverse).
+            Matrix3 normalTm = tm;
+            normalTm.NoTrans();
+            normalTm = Inverse(normalTm);
+            const Point3 n = normal(node, idx[t]);
+            const Point3 worldNormal(DotProd(n, normalTm.GetRow(0)), DotProd(n, normalTm.GetRow(1)),
+                                     DotProd(n, normalTm.GetRow(2)));
+            EXPECT_GT(DotProd(winding, worldNormal), 0.0f) << "triangle " << t / 3;
+        }
+    }
+};
+
+TEST_F(MeshExport, CubeWeldsBySmoothingGroupsAndKeepsFaceOrder)
+{
+    struct Case {
+        bool groupPerSide;
+        int smoothMode;
+        uint32_t vertices;
+    };
+    for (const Case c : {Case{true, 0, 24}, Case{false, 0, 8}, Case{true, 1, 24}, Case{false, 1, 8}}) {
+        SetUp();
+        options.setSmoothNormals(c.smoothMode);
+        INode* box = scene.Node("Box01", zyscene::BoxMesh(Point3(2, 2, 2), c.groupPerSide));
+        box->SetMtl(engineMaterial("Cube"));
+        exportMesh(box);
+        ASSERT_EQ(root->renderNodes().size(), 1u) << errors();
+        const RenderNode& node = *renderNode(0);
+        EXPECT_EQ(node.vertices().count(), c.vertices);
+        EXPECT_EQ(node.primitiveCount(), 12u);
+        EXPECT_EQ(node.name(), "Box01");
+        EXPECT_EQ(node.partControl(0), root->topNode());
+        Mesh& mesh = static_cast<TriObject*>(box->GetObjectRef())->GetMesh();
+        expectFacesMatch(node, mesh, false);
+        expectOutwardWinding(node, box);
+        EXPECT_TRUE(zyexp::errorList().empty()) << errors();
+    }
+}
+
+TEST_F(MeshExport, DifferentSmoothingGroupsAreNotWeldedWhenSmoothingIsOn)
+{
+    for (auto [mode, vertices] : {std::pair{0, 4u}, std::pair{1, 6u}}) {
+        SetUp();
+        options.setSmoothNormals(mode);
+        // Two triangles sharing an edge, in a plane (equal normals), in groups 1 and 2.
+        TriObject* obj = zyscene::TriMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+        obj->GetMesh().faces[1].setSmGroup(2);
+        INode* quad = scene.Node("Quad", obj);
+        quad->SetMtl(engineMaterial("Flat"));
+        exportMesh(quad);
+        ASSERT_EQ(root->renderNodes().size(), 1u) << errors();
+        EXPECT_EQ(renderNode(0)->vertices().count(), vertices) << "mode " << mode;
+    }
+}
+
+TEST_F(MeshExport, MirroredNodeReversesTriangles)
+{
+    INode* box = scene.Node("Mirror", zyscene::BoxMesh(Point3(1, 2, 3)));
+    scene.Place(box, Point3(1, 2, 3), Quat(), ScaleValue(Point3(-1, 1, 2)));
+    box->SetMtl(engineMaterial("Cube"));
+    exportMesh(box);
+    ASSERT_EQ(root->renderNodes().size(), 1u) << errors();
+    Mesh& mesh = static_cast<TriObject*>(box->GetObjectRef())->GetMesh();
+    expectFacesMatch(*renderNode(0), mesh, true);
+    expectOutwardWinding(*renderNode(0), box);
+}
+
+TEST_F(MeshExport, TwoSidedMaterialAddsBackFaces)
+{
+    for (bool normals : {true, false}) {
+        SetUp();
+        TestMaterialAttrib* attribute = nullptr;
+        StdMat2* material = engineMaterial("TwoSided", &attribute);
+        material->SetTwoSided(TRUE);
+        attribute->desc.normals = normals;
+        INode* box = scene.Box("Box01", Point3(2, 2, 2));
+        box->SetMtl(material);
+        exportMesh(box);
+        ASSERT_EQ(root->renderNodes().size(), 1u) << errors();
+        const RenderNode& node = *renderNode(0);
+        const uint32_t front = normals ? 24 : 8;
+        const std::vector<uint32_t>& idx = node.indices().values();
+        ASSERT_EQ(idx.size(), 72u);
+        EXPECT_EQ(node.vertices().count(), normals ? 2 * front : front);
+        for (size_t t = 0; t < 36; t += 3) {
+            const uint32_t offset = normals ? front : 0;
+            EXPECT_EQ(idx[36 + t], idx[t] + offset);
+            EXPECT_EQ(idx[36 + t + 1], idx[t + 2] + offset);
+            EXPECT_EQ(idx[36 + t + 2], idx[t + 1] + offset);
+        }
+        if (normals)
+            for (uint32_t v = 0; v < front; ++v) {
+                EXPECT_TRUE(position(node, v + front).Equals(position(node, v), 0.0f));
+                EXPECT_TRUE(normal(node, v + front).Equals(-normal(node, v), 0.0f));
+            }
+    }
+}
+
+TEST_F(MeshExport, MultiMaterialSplitsFacesBySubMaterialAndSkipsEmptySlots)
+{
+    struct Case {
+        int subs;
+        int emptySlot;
+        std::vector<int> sidesPerNode; // box sides (material ids) in each node, in order
+    };
+    for (const Case& c : {Case{2, -1, {0, 2, 4}}, Case{3, 1, {0, 3}}}) {
+        SetUp();
+        std::vector<Mtl*> subs;
+        for (int i = 0; i < c.subs; ++i)
+            subs.push_back(i == c.emptySlot ? nullptr : engineMaterial("Sub" + std::to_string(i)));
+        INode* box = scene.Box("Box01");
+        box->SetMtl(scene.MultiMaterial("Multi", subs));
+        exportMesh(box);
+        ASSERT_EQ(root->renderNodes().size(), 2u) << errors();
+        EXPECT_EQ(renderNode(0)->material()->name(), "Sub0");
+        EXPECT_EQ(renderNode(1)->material()->name(), c.emptySlot == 1 ? "Sub2" : "Sub1");
+        // Sides (two faces each) whose id modulo the count selects the first node.
+        EXPECT_EQ(renderNode(0)->primitiveCount(), 2 * c.sidesPerNode.size());
+        EXPECT_EQ(renderNode(1)->primitiveCount(), 12 - 2 * c.sidesPerNode.size() - (c.emptySlot >= 0 ? 4 : 0));
+        Mesh& mesh = static_cast<TriObject*>(box->GetObjectRef())->GetMesh();
+        const std::vector<uint32_t>& idx = renderNode(0)->indices().values();
+        for (size_t s = 0; s < c.sidesPerNode.size(); ++s)
+            for (int face = 0; face < 2; ++face)
+                for (int k = 0; k < 3; ++k) {
+                    const int f = c.sidesPerNode[s] * 2 + face;
+                    EXPECT_TRUE(position(*renderNode(0), idx[(s * 2 + face) * 3 + k])
+                                    .Equals(mesh.getVert(int(mesh.faces[f].v[k])), 0.0f));
+                }
+    }
+}
+
+TEST_F(MeshExport, MeshWithoutMaterialOrWithoutAttributeExportsNothingSilently)
+{
+    INode* bare = scene.Box("Bare");
+    INode* plain = scene.Box("Plain");
+    plain->SetMtl(scene.StandardMaterial("NoAttribute"));
+    exportMesh(bare);
+    exportMesh(plain);
+    EXPECT_EQ(root->renderNodes().size(), 0u);
+    EXPECT_TRUE(zyexp::errorList().empty()) << errors();
+}
+
+class TexturedMesh : public MeshExport {
+protected:
+    // A unit quad in the XY plane; map channel 1 holds uv = (x, y) (or
+    // (-x, y) when flipU).
+    INode* quad(bool flipU = false)
+    {
+        TriObject* obj = zyscene::TriMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+        const float s = flipU ? -1.0f : 1.0f;
+        zyscene::SetMapChannel(obj, 1, {{0, 0, 0}, {s, 0, 0}, {s, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+        return scene.Node("Quad", obj);
+    }
+
+    // A material whose attribute takes `slot` from the standard map slot
+    // `mapSlot` holding a bitmap on map channel `channel`.
+    StdMat2* texturedMaterial(const std::string& slot, int mapSlot, int channel, BitmapTex** bitmap = nullptr)
+    {
+        TestMaterialAttrib* attribute = nullptr;
+        StdMat2* material = engineMaterial("Textured", &attribute);
+        BitmapTex* map = zyscene::SceneBuilder::Bitmap("maps/Wood.PNG", channel);
+        material->SetSubTexmap(mapSlot, map);
+        material->EnableMap(mapSlot, TRUE);
+        attribute->desc.textures.push_back({slot, ToUTF8(material->GetSubTexmapSlotName(mapSlot)), 0, ""});
+        if (bitmap)
+            *bitmap = map;
+        return material;
+    }
+};
+
+TEST_F(TexturedMesh, TextureCoordinatesAreMovedByTheTextureMatrix)
+{
+    BitmapTex* map = nullptr;
+    INode* node = quad();
+    node->SetMtl(texturedMaterial("Diffuse", ID_DI, 1, &map));
+    map->GetUVGen()->SetUOffs(0.25f, 0);
+    map->GetUVGen()->SetVScl(2.0f, 0);
+    map->GetUVGen()->SetAng(0.5f, 0);
+    exportMesh(node);
+    ASSERT_EQ(root->renderNodes().size(), 1u) << errors();
+    const RenderNode& out = *renderNode(0);
+    EXPECT_EQ(out.material()->texture(model::TextureDiffuse).name(), "wood");
+    const uint32_t uvAt = out.material()->vertexFormat().offset(model::ChannelTexCoord0);
+    Matrix3 uvTm;
+    map->GetUVTransform(uvTm);
+    Mesh& mesh = static_cast<TriObject*>(node->GetObjectRef())->GetMesh();
+    const std::vector<uint32_t>& idx = out.indices().values();
+    for (int f = 0; f < 2; ++f)
+        for (int k = 0; k < 3; ++k) {
+            const Point3 expected = mesh.Map(1).tv[mesh.Map(1).tf[f].t[k]] * uvTm;
+            const float* uv = out.vertices().vertex(idx[size_t(f) * 3 + k], out.stride()) + uvAt;
+            EXPECT_NEAR(uv[0], expected.x, 1e-6);
+            EXPECT_NEAR(uv[1], expected.y, 1e-6);
+        }
+}
+
+TEST_F(TexturedMesh, MissingMapChannelIsReportedOncePerFaceAndFilledWithZeros)
+{
+    INode* node = quad();
+    node->SetMtl(texturedMaterial("Diffuse", ID_DI, 3));
+    exportMesh(node);
+    ASSERT_EQ(zyexp::errorList().size(), 2u);
+    for (const std::string& message : zyexp::errorList())
+        EXPECT_TRUE(isMessage(message, "No UVW coordinates found in Max map channnel 3 when exporting Quad. You may "
+                                       "want to add an UVW Map to this channel!"))
+            << message;
+    ASSERT_EQ(root->renderNodes().size(), 1u);
+    const RenderNode& out = *renderNode(0);
+    const uint32_t uvAt = out.material()->vertexFormat().offset(model::ChannelTexCoord0);
+    for (uint32_t v = 0; v < out.vertices().count(); ++v) {
+        EXPECT_EQ(out.vertices().vertex(v, out.stride())[uvAt], 0.0f);
+        EXPECT_EQ(out.vertices().vertex(v, out.stride())[uvAt + 1], 0.0f);
+    }
+}
+
+TEST_F(TexturedMesh, NormalMapGivesTangentsAlongUAndBinormalsAlongV)
+{
+    for (bool flipU : {false, true}) {
+        SetUp();
+        INode* node = quad(flipU);
+        node->SetMtl(texturedMaterial("NormalMap", ID_BU, 1));
+        exportMesh(node);
+        ASSERT_EQ(root->renderNodes().size(), 1u) << errors();
+        const RenderNode& out = *renderNode(0);
+        const model::VertexFormat& format = out.material()->vertexFormat();
+        ASSERT_EQ(format.count(model::ChannelTangent), 3);
+        ASSERT_EQ(format.count(model::ChannelBinormal), 3);
+        for (uint32_t v = 0; v < out.vertices().count(); ++v) {
+            const float* vertex = out.vertices().vertex(v, out.stride());
+            const float* t = vertex + format.offset(model::ChannelTangent);
+            const float* b = vertex + format.offset(model::ChannelBinormal);
+            EXPECT_NEAR(t[0], flipU ? -1.0f : 1.0f, 1e-6);
+            EXPECT_NEAR(t[1], 0.0f, 1e-6);
+            // The binormal follows +v whichever way u runs.
+            EXPECT_NEAR(b[1], 1.0f, 1e-6);
+        }
+    }
+}
+
+TEST(TangentSpace, DegenerateTextureCoordinatesFallBackToAPerpendicularTangent)
+{
+    const std::vector<float> positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::vector<float> normals = {0, 0, 1, 0, 0, 1, 0.6f, 0, 0.8f};
+    const std::vector<float> uvs(6, 0.5f); // every corner at one point of the texture
+    const std::vector<uint32_t> triangles = {0, 1, 2};
+    std::vector<float> tangents(9), binormals(9);
+    zyexp::computeTangentSpace({&positions, 3, &normals, &uvs, &triangles}, 3, tangents, binormals);
+    // N = z: N × z is zero, so N × y = (-1, 0, 0); the binormal N × T = (0, -1, 0).
+    EXPECT_EQ(std::vector<float>(tangents.begin(), tangents.begin() + 3), (std::vector<float>{-1, 0, 0}));
+    EXPECT_EQ(std::vector<float>(binormals.begin(), binormals.begin() + 3), (std::vector<float>{0, -1, 0}));
+    for (int v = 0; v < 3; ++v) {
+        const float* n = &normals[size_t(v) * 3];
+        const float* t = &tangents[size_t(v) * 3];
+        const float* b = &binormals[size_t(v) * 3];
+        EXPECT_NEAR(n[0] * t[0] + n[1] * t[1] + n[2] * t[2], 0.0f, 1e-6);
+        EXPECT_NEAR(std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]), 1.0f, 1e-6);
+        EXPECT_NEAR(std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]), 1.0f, 1e-6);
+    }
+}
+
+TEST_F(MeshExport, ReservedVersionPropertyAndUnknownFlagsAreReported)
+{
+    INode* box = scene.Box("Box01");
+    box->SetMtl(engineMaterial("Cube"));
+    lu::NodeRecord withVersion = record();
+    withVersion.properties.push_back(zy::makeRef<model::Property<unsigned int>>("__VERSION__", 3u));
+    exportMesh(box, withVersion);
+    exportMesh(box, record(lu::kRenderable | lu::kConnector));
+    ASSERT_EQ(zyexp::errorList().size(), 2u);
+    EXPECT_TRUE(isMessage(zyexp::errorList()[0], "__VERSION__ property is official property, don't use it. Node: Box01."))
+        << errors();
+    EXPECT_TRUE(isMessage(zyexp::errorList()[1],
+                          "Unknown flag in node Box01. Expected 'renderable' or/and 'collision_shell'."))
+        << errors();
+    EXPECT_EQ(root->renderNodes().size(), 0u);
+}
+
+TEST_F(MeshExport, RecordPropertiesAndDamageArgumentGoToTheRenderNode)
+{
+    INode* box = scene.Box("Box01");
+    scene.Place(box, Point3(5, 0, 0));
+    box->SetMtl(engineMaterial("Cube"));
+    lu::NodeRecord r = record();
+    r.properties.push_back(zy::makeRef<model::Property<float>>("speed", 2.0f));
+    r.damageArgument = 7;
+    exportMesh(box, r);
+    ASSERT_EQ(root->renderNodes().size(), 1u) << errors();
+    EXPECT_EQ(renderNode(0)->partArgument(0), 7);
+    ASSERT_EQ(renderNode(0)->properties().size(), 1u);
+    EXPECT_EQ(renderNode(0)->properties()[0]->name(), "speed");
+}
+
+} // namespace
+} // namespace zytest
