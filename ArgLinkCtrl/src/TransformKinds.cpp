@@ -11,11 +11,11 @@ const ArgKindControl::Kind kRotation{arglink::kRotationClassId, CTRL_ROTATION_CL
                                      arglink::IDS_ROTATION_NAME};
 const ArgKindControl::Kind kScale{arglink::kScaleClassId, CTRL_SCALE_CLASS_ID, arglink::IDS_SCALE_NAME};
 
-// The scale part of a matrix, mirroring kept in the factors.
+// The scale part of a matrix: the affine decomposition's factors and stretch rotation.
 ScaleValue ScaleOf(const Matrix3& m) {
     AffineParts parts;
     decomp_affine(m, &parts);
-    return ScaleValue(parts.k * parts.f, parts.u);
+    return ScaleValue(parts.k, parts.u);
 }
 
 } // namespace
