@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   liblua5.1-0-dev          # the embedded script language (Lua 5.1)
   nlohmann-json3-dev       # JSON for scene files and model descriptions
+  libcli11-dev             # command-line parsing of the tools
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev         # benchmarks
   libmeshoptimizer-dev     # reference for the welding benchmark

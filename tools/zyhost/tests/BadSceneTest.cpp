@@ -125,7 +125,7 @@ TEST(BadSceneFile, NamesTheFileInFrontOfThePlace) {
         zyhost::LoadSceneFile("/nonexistent/scene.json", TheMemInterface());
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("/nonexistent/scene.json: cannot open"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/scene.json: No such file or directory"), std::string::npos);
     }
 }
 

@@ -2,8 +2,10 @@
 // error dialogs, Ctrl-C during a progress bar and the export command.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "PluginTestSupport.h"
@@ -120,17 +122,126 @@ TEST_F(CliTest, ExportRunsTheExporterOrSaysThereIsNone) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(out), "2\n");
 
+    // No exporter is failed input, not wrong usage; the missing default folder is said.
     r = Zyhost({"export", example_, "-o", out}, "/nonexistent/plugins");
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no exporter is loaded"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/nonexistent/plugins: the plug-in folder does not exist"), std::string::npos) << r.err;
 }
 
-TEST_F(CliTest, WrongUsageShowsHowToCall) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"scene"}, {"frobnicate"}, {"info", "--bogus"}, {"script", "a.json"}}) {
+TEST_F(CliTest, InfoShowsTheFoldersInUse) {
+    RunResult r = Zyhost({"info", "--config", ZY_PLUGCFG_DIR});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Plug-in directory: " + kPluginDir + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Configuration directory: " ZY_PLUGCFG_DIR "\n"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, HelpOnEveryCommandGoesToStandardOutput) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"--help"}, "Usage: zyhost [OPTIONS] SUBCOMMAND"}, {{"-h"}, "Subcommands:"},
+        {{"info", "--help"}, "Usage: zyhost info"},        {{"scene", "-h"}, "Usage: zyhost scene [OPTIONS] FILE"},
+        {{"script", "--help"}, "--save OUT"},               {{"export", "--help"}, "-o,--output OUT.zym"},
+    };
+    for (const auto& [args, expected] : cases) {
         RunResult r = Zyhost(args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("usage: zyhost"), std::string::npos);
+        EXPECT_EQ(r.status, 0) << args[0];
+        EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
     }
+    RunResult r = Zyhost({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("zyhost ") + zyhost::ToolVersion() + "\n");
+}
+
+TEST_F(CliTest, WrongUsageNamesWhatIsWrong) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{}, "A subcommand is required"},
+        {{"frobnicate"}, "unknown command \"frobnicate\""},
+        {{"--config", "/tmp", "bogus", "x"}, "unknown command \"bogus\""},
+        {{"scene"}, "FILE is required"},
+        {{"script", "a.json"}, "SCRIPT is required"},
+        {{"info", "--bogus"}, "--bogus"},
+        {{"scene", "a.json", "b.json"}, "b.json"},
+        {{"scene", "a.json", "--save", "x.json"}, "--save"},
+        {{"info", "-o", "x.zym"}, "-o"},
+        {{"export", "a.json", "-o", "x.zym", "-o", "y.zym"}, "--output"},
+        {{"--config", "/tmp", "info", "--config", "/tmp"}, "--config"},
+        {{"--plugins", "/nonexistent/plugins", "info"}, "--plugins: Directory does not exist: /nonexistent/plugins"},
+        {{"info", "--config", "/nonexistent/config"}, "--config: Directory does not exist: /nonexistent/config"},
+    };
+    for (const auto& [args, expected] : cases) {
+        RunResult r = Zyhost(args);
+        EXPECT_EQ(r.status, 2) << expected;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("zyhost: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--help' for more information"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CliTest, FileProblemsAreOneLineWithTheSystemsReason) {
+    std::string dir = std::filesystem::temp_directory_path().string();
+    std::string missing = TempPath("missing.json");
+    std::string script = File("noop.lua", "-- nothing\n");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"scene", dir}, dir + ": Is a directory\n"},
+        {{"scene", missing}, missing + ": No such file or directory\n"},
+        {{"export", dir}, dir + ": Is a directory\n"},
+        {{"script", example_, dir}, "script error: " + dir + ": Is a directory\n"},
+        {{"script", example_, missing}, "script error: " + missing + ": No such file or directory\n"},
+        {{"script", example_, script, "--save", dir}, dir + ": Is a directory\n"},
+        {{"script", example_, script, "--save", missing + "/x.json"}, missing + "/x.json: No such file or directory\n"},
+    };
+    for (const auto& [args, expected] : cases) {
+        RunResult r = Zyhost(args);
+        EXPECT_EQ(r.status, 1) << expected;
+        EXPECT_NE(r.err.find("zyhost: " + expected), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CliTest, ScriptsWithAFirstLineForTheShellKeepTheirLineNumbers) {
+    std::string script = File("shebang.lua", "#!/usr/bin/env zyhost\nerror('stop')\n");
+    RunResult r = Zyhost({"script", example_, script});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(script + ":2: stop"), std::string::npos) << r.err;
+}
+
+// The program itself, run by the shell: what reaches the real standard streams,
+// and a save that runs out of room.
+std::string Shell(const std::string& command, int& status) {
+    std::string captured = TempPath("shell-output.txt");
+    status = std::system(("bash -c '" + command + "' >" + captured + " 2>&1").c_str());
+    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string text = ReadFile(captured);
+    std::remove(captured.c_str());
+    return text;
+}
+
+TEST_F(CliTest, TheProgramWritesHelpToStandardOutput) {
+    int status = -1;
+    std::string text = Shell(std::string(ZYHOST_BINARY) + " script --help 2>/dev/null", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(text.find("Usage: zyhost script"), std::string::npos) << text;
+    text = Shell(std::string(ZYHOST_BINARY) + " --bogus info 2>&1 >/dev/null", status);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(text.find("--bogus"), std::string::npos) << text;
+}
+
+TEST_F(CliTest, ASaveThatRunsOutOfRoomLeavesTheOldSceneWhole) {
+    std::string scene = File("kept.json", ReadFile(example_));
+    std::string script = File("grow.lua", "getNodeByName('Hull').userProps = string.rep('x', 100000)\n");
+    int status = -1;
+    // A file-size limit stands in for a full disk: the write fails with EFBIG.
+    std::string text = Shell("trap \"\" XFSZ; ulimit -f 16; " + std::string(ZYHOST_BINARY) + " --plugins " + kPluginDir +
+                                 " script " + scene + " " + script + " --save " + scene,
+                             status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(text.find("zyhost: " + scene + ": File too large"), std::string::npos) << text;
+    EXPECT_EQ(ReadFile(scene), ReadFile(example_));
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(scene).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".zyhost-test-" + std::to_string(::getpid()) + "-kept"),
+                  std::string::npos)
+            << "temporary left behind: " << entry.path();
 }
 
 } // namespace

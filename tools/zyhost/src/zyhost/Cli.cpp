@@ -1,232 +1,106 @@
 #include "zyhost/Cli.h"
 
-#include <cstdio>
-#include <memory>
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <array>
 #include <ostream>
 
-#include "maxsdk/Max.h"
-#include "mem/MemInterface.h"
-#include "mem/ScriptRuntime.h"
-#include "zyhost/Console.h"
-#include "zyhost/PluginLoader.h"
-#include "zyhost/SceneFile.h"
-#include "zyhost/SceneTree.h"
-#include "zyhost/SceneWriter.h"
-#include "zyhost/ScriptHost.h"
+#include "zyhost/Commands.h"
+#include "zyhost/Session.h"
 
 namespace zyhost {
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
+constexpr std::array<const char*, 4> kCommands{"info", "scene", "script", "export"};
+constexpr std::array<const char*, 2> kValueOptions{"--plugins", "--config"};
 
-const char* const kUsageText =
-    "usage: zyhost [--plugins DIR] [--config DIR] <command>\n"
-    "  info                                   loaded plug-ins, classes and primitives\n"
-    "  scene FILE                             prints the scene tree\n"
-    "  script FILE SCRIPT.lua [--save OUT]    runs a Lua script on the scene\n"
-    "  export FILE [-o OUT.zym]               exports the scene with the exporter plug-in\n";
-
-struct Options {
-    std::string pluginDir, configDir, saveTo, output;
-    std::vector<std::string> positional;
-};
-
-bool Parse(const std::vector<std::string>& args, Options& o, std::ostream& err) {
+// The first word that is no option nor an option's value, when it names no
+// command: CLI11 would only say that a command is missing.
+std::string UnknownCommand(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) {
-                err << "zyhost: " << a << " needs a value\n";
-                return false;
-            }
-            into = args[++i];
-            return true;
-        };
-        if (a == "--plugins") { if (!value(o.pluginDir)) return false; }
-        else if (a == "--config") { if (!value(o.configDir)) return false; }
-        else if (a == "--save") { if (!value(o.saveTo)) return false; }
-        else if (a == "-o" || a == "--output") { if (!value(o.output)) return false; }
-        else if (a == "-h" || a == "--help") return false;
-        else if (a.size() > 1 && a[0] == '-') {
-            err << "zyhost: unknown option " << a << '\n';
-            return false;
-        } else {
-            o.positional.push_back(a);
+        if (std::find(kValueOptions.begin(), kValueOptions.end(), a) != kValueOptions.end()) {
+            ++i;
+            continue;
         }
+        if (a == "--") return {};
+        if (!a.empty() && a[0] == '-') continue;
+        bool known = std::find(kCommands.begin(), kCommands.end(), a) != kCommands.end();
+        return known ? std::string() : a;
     }
-    return true;
+    return {};
 }
-
-std::string Hex(unsigned long v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%lx", v);
-    return buf;
-}
-
-void PrintInfo(const PluginLoader& loader, const std::string& dir, std::ostream& out) {
-    out << "Plug-in directory: " << dir << '\n';
-    out << "Plug-ins: " << loader.Plugins().size() << '\n';
-    for (const LoadedPlugin& p : loader.Plugins()) {
-        out << "  " << p.path << "\n    \"" << p.description << "\", version " << Hex(p.version) << '\n';
-        for (ClassDesc* cd : p.classes) {
-            Class_ID id = cd->ClassID();
-            out << "    class \"" << ToUTF8(cd->ClassName() ? cd->ClassName() : _M("")) << "\" super "
-                << Hex(cd->SuperClassID()) << " id (" << Hex(id.PartA()) << ", " << Hex(id.PartB()) << ")";
-            if (const MCHAR* cat = cd->Category(); cat && *cat) out << " category \"" << ToUTF8(cat) << "\"";
-            out << '\n';
-        }
-    }
-    PrimitiveRegistry& registry = GetPrimitiveRegistry();
-    out << "Primitives: " << registry.Count() << '\n';
-    for (int i = 0; i < registry.Count(); ++i) out << "  " << ToUTF8(registry.Get(i)->Name()) << '\n';
-}
-
-std::string DefaultExportPath(const std::string& scene) {
-    std::size_t slash = scene.find_last_of('/');
-    std::size_t dot = scene.find_last_of('.');
-    std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? scene.substr(0, dot) : scene;
-    return stem + ".zym";
-}
-
-// One run of a command with the host set up and plug-ins loaded.
-class Session {
-public:
-    Session(const Options& o, std::ostream& out, std::ostream& err, bool terminal)
-        : options_(o), out_(out), err_(err), host_(TheMemInterface()), loader_(host_.GetClassDirectory()),
-          console_(host_, err, terminal) {}
-
-    ~Session() {
-        // Plug-in objects leave the scene before their code is unloaded.
-        console_.Flush();
-        host_.StopGlobalUtilityPlugins();
-        host_.ResetScene();
-        script_.reset();
-        loader_.UnloadAll();
-    }
-
-    int Run(const std::string& command) {
-        host_.ResetScene();
-        console_.Attach();
-        host_.SetDir(APP_PLUGCFG_DIR, FromUTF8(options_.configDir));
-        loader_.LoadDirectory(options_.pluginDir);
-        for (const std::string& e : loader_.Errors()) err_ << "zyhost: " << e << '\n';
-        const auto& args = options_.positional;
-        if (command == "info" && args.size() == 1) {
-            PrintInfo(loader_, options_.pluginDir, out_);
-            return kOk;
-        }
-        if (command == "scene" && args.size() == 2) {
-            if (!Load(args[1])) return kFailed;
-            PrintSceneTree(host_, out_);
-            return kOk;
-        }
-        if (command == "script" && args.size() == 3) return Script(args[1], args[2]);
-        if (command == "export" && args.size() == 2) return Export(args[1]);
-        err_ << kUsageText;
-        return kUsage;
-    }
-
-private:
-    bool Load(const std::string& path) {
-        try {
-            LoadSceneFile(path, host_);
-            console_.Attach();
-            // Started after the scene is in place: a scene reset closes their windows.
-            host_.StartGlobalUtilityPlugins();
-            return true;
-        } catch (const SceneError& e) {
-            err_ << "zyhost: " << e.what() << '\n';
-        } catch (const std::exception& e) {
-            err_ << "zyhost: " << e.what() << '\n';
-        }
-        return false;
-    }
-
-    int Finish(int status) {
-        console_.Flush();
-        return status == kOk && console_.ErrorShown() ? kFailed : status;
-    }
-
-    int Script(const std::string& scene, const std::string& scriptPath) {
-        if (!Load(scene)) return kFailed;
-        script_ = std::make_unique<ScriptHost>(host_);
-        std::string error = script_->RunFile(scriptPath);
-        if (!error.empty()) {
-            console_.Flush();
-            err_ << "zyhost: script error: " << error << '\n';
-            return kFailed;
-        }
-        if (!options_.saveTo.empty()) {
-            try {
-                SaveSceneFile(options_.saveTo, host_);
-            } catch (const std::exception& e) {
-                console_.Flush();
-                err_ << "zyhost: " << e.what() << '\n';
-                return kFailed;
-            }
-        }
-        return Finish(kOk);
-    }
-
-    int Export(const std::string& scene) {
-        if (!GetPrimitiveRegistry().Find(_M("ExportToZYM"))) {
-            err_ << "zyhost: no exporter is loaded (no plug-in in " << options_.pluginDir
-                 << " registers ExportToZYM); nothing was exported\n";
-            return kUsage;
-        }
-        if (!Load(scene)) return kFailed;
-        std::string output = options_.output.empty() ? DefaultExportPath(scene) : options_.output;
-        std::string error = RunExport(output);
-        if (!error.empty()) {
-            console_.Flush();
-            err_ << "zyhost: export failed: " << error << '\n';
-            return kFailed;
-        }
-        if (host_.GetCancel()) {
-            console_.Flush();
-            err_ << "zyhost: export cancelled\n";
-            return kFailed;
-        }
-        return Finish(kOk);
-    }
-
-    std::string RunExport(const std::string& output) {
-        try {
-            std::vector<Value*> args{new String(FromUTF8(output))};
-            CallPrimitive(_M("ExportToZYM"), std::move(args));
-            CollectScriptGarbage();
-            return {};
-        } catch (const std::exception& e) {
-            CollectScriptGarbage();
-            return e.what();
-        }
-    }
-
-    const Options& options_;
-    std::ostream& out_;
-    std::ostream& err_;
-    MemInterface& host_;
-    PluginLoader loader_;
-    Console console_;
-    std::unique_ptr<ScriptHost> script_;
-};
 
 } // namespace
 
+const char* ToolVersion() { return ZYHOST_VERSION; }
+
 int RunCli(const std::vector<std::string>& args, const CliDefaults& defaults, std::ostream& out, std::ostream& err,
            bool errIsTerminal) {
-    Options o;
-    o.pluginDir = defaults.pluginDir;
-    o.configDir = defaults.configDir;
-    if (!Parse(args, o, err) || o.positional.empty()) {
-        err << kUsageText;
-        return kUsage;
+    CLI::App app{"zyhost: the command-line host. Loads the plug-ins, loads and saves JSON scene files, "
+                 "runs Lua scripts on the scene and exports it with the exporter plug-in.",
+                 "zyhost"};
+    app.set_version_flag("--version", std::string("zyhost ") + ToolVersion());
+    app.require_subcommand(1);
+    // The folder options may come before or after the command.
+    app.fallthrough();
+    app.footer("The folder options may come before or after the command.\n"
+               "Exit status: 0 success, 1 failed input, 2 wrong usage.");
+    // A folder that must exist, shown as DIR alone in the help.
+    CLI::Validator existingFolder = CLI::ExistingDirectory;
+    existingFolder.description("");
+
+    SessionFolders folders{defaults.pluginDir, defaults.configDir};
+    app.add_option("--plugins", folders.pluginDir, "plug-in folder (default: " + defaults.pluginDir + ")")
+        ->type_name("DIR")
+        ->check(existingFolder);
+    app.add_option("--config", folders.configDir, "plug-in configuration folder (default: " + defaults.configDir + ")")
+        ->type_name("DIR")
+        ->check(existingFolder);
+
+    CLI::App* info = app.add_subcommand("info", "the folders in use, the loaded plug-ins, their classes and primitives");
+
+    SceneArgs sceneArgs;
+    CLI::App* scene = app.add_subcommand("scene", "prints the scene tree of a scene file");
+    scene->add_option("FILE", sceneArgs.scene, "scene file (JSON)")->required()->type_name("");
+
+    ScriptArgs scriptArgs;
+    CLI::App* script = app.add_subcommand("script", "runs a Lua script on a scene, optionally saving the scene");
+    script->add_option("FILE", scriptArgs.scene, "scene file (JSON)")->required()->type_name("");
+    script->add_option("SCRIPT", scriptArgs.script, "Lua 5.1 script")->required()->type_name("");
+    script->add_option("--save", scriptArgs.saveTo, "saves the scene to OUT after the script")->type_name("OUT");
+
+    ExportArgs exportArgs;
+    CLI::App* exporter = app.add_subcommand("export", "exports a scene to a ZYM file with the exporter plug-in");
+    exporter->add_option("FILE", exportArgs.scene, "scene file (JSON)")->required()->type_name("");
+    exporter->add_option("-o,--output", exportArgs.output, "the ZYM file (default: FILE with the extension .zym)")
+        ->type_name("OUT.zym");
+
+    if (std::string unknown = UnknownCommand(args); !unknown.empty()) {
+        err << "zyhost: unknown command \"" << unknown << "\" (commands: info, scene, script, export)\n"
+            << "Run 'zyhost --help' for more information.\n";
+        return kExitUsage;
     }
-    Session session(o, out, err, errIsTerminal);
-    return session.Run(o.positional[0]);
+    try {
+        std::vector<std::string> reversed(args.rbegin(), args.rend()); // CLI11 takes them last first
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::ParseError& e) {
+        std::string command;
+        for (CLI::App* sub : app.get_subcommands()) command = " " + sub->get_name();
+        err << "zyhost: " << e.what() << "\nRun 'zyhost" << command << " --help' for more information.\n";
+        return kExitUsage;
+    }
+    Session session(folders, out, err, errIsTerminal);
+    if (info->parsed()) return RunInfo(session);
+    if (scene->parsed()) return RunScene(session, sceneArgs);
+    if (script->parsed()) return RunScript(session, scriptArgs);
+    return RunExport(session, exportArgs);
 }
 
 } // namespace zyhost

@@ -4,8 +4,11 @@
 //   zyhost [options] scene FILE
 //   zyhost [options] script FILE SCRIPT.lua [--save OUT]
 //   zyhost [options] export FILE [-o OUT.zym]
-// Exit status: 0 success, 1 failure (bad scene, script error, error dialog shown),
-// 2 wrong usage or no exporter loaded.
+//   zyhost --version; -h/--help on the program and on every command (on standard output)
+// The folder options may also follow the command. Exit status: 0 success, 1 failed
+// input (bad scene, script error, failed save, no exporter, error dialog shown),
+// 2 wrong usage (unknown command or option, missing or repeated argument, a folder
+// option naming no folder).
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -16,6 +19,9 @@ struct CliDefaults {
     std::string pluginDir;
     std::string configDir;
 };
+
+// The tool's version, as --version prints it.
+const char* ToolVersion();
 
 int RunCli(const std::vector<std::string>& args, const CliDefaults& defaults, std::ostream& out, std::ostream& err,
            bool errIsTerminal);

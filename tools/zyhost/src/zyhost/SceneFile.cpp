@@ -1,9 +1,6 @@
 #include "zyhost/SceneFile.h"
 
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-
+#include "zyhost/FileText.h"
 #include "zyhost/JsonFormat.h"
 #include "zyhost/SceneReader.h"
 #include "zyhost/SceneWriter.h"
@@ -45,12 +42,9 @@ Json ParseSceneText(const std::string& text) {
 }
 
 void LoadSceneFile(const std::string& path, MemInterface& host) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot open the scene file");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
+    std::string text = ReadFileText(path);
     try {
-        Json doc = ParseSceneText(buffer.str());
+        Json doc = ParseSceneText(text);
         ReadScene(doc, host);
         if (!doc.is_object() || !doc.contains("file")) host.SetCurFilePath(FromUTF8(path));
     } catch (const SceneError& e) {
@@ -61,10 +55,7 @@ void LoadSceneFile(const std::string& path, MemInterface& host) {
 std::string SceneText(MemInterface& host) { return FormatJson(WriteScene(host)); }
 
 void SaveSceneFile(const std::string& path, MemInterface& host) {
-    std::string text = SceneText(host);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(text.data(), std::streamsize(text.size())) || !out.flush())
-        throw std::runtime_error(path + ": cannot write the scene file");
+    WriteFileAtomically(path, SceneText(host));
 }
 
 } // namespace zyhost

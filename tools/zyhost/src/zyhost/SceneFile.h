@@ -14,10 +14,11 @@ Json ParseSceneText(const std::string& text);
 // Loads the file into the host's scene (replacing what was there). The scene's
 // current file path is the file's own path unless the document names one.
 // Throws SceneError (with the file name in front of the place) or, when the file
-// cannot be read, std::runtime_error.
+// cannot be read, FileError.
 void LoadSceneFile(const std::string& path, MemInterface& host);
 
-// Writes the host's scene; throws SaveError or std::runtime_error.
+// Writes the host's scene, replacing the file only once the whole text is stored;
+// throws FileError.
 void SaveSceneFile(const std::string& path, MemInterface& host);
 std::string SceneText(MemInterface& host);
 

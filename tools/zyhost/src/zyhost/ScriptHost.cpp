@@ -10,6 +10,7 @@
 
 #include "maxsdk/Max.h"
 #include "mem/ScriptRuntime.h"
+#include "zyhost/FileText.h"
 
 namespace zyhost {
 
@@ -383,12 +384,16 @@ ScriptHost::~ScriptHost() {
 }
 
 std::string ScriptHost::RunFile(const std::string& path) {
-    if (luaL_loadfile(L_, path.c_str()) != 0 || lua_pcall(L_, 0, 0, 0) != 0) {
-        std::string message = lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "unknown script error";
-        lua_pop(L_, 1);
-        return message;
+    std::string code;
+    try {
+        code = ReadFileText(path);
+    } catch (const FileError& e) {
+        return e.what();
     }
-    return {};
+    // A first line starting with '#' (such as "#!/usr/bin/env zyhost") is skipped
+    // as the Lua interpreter skips it; its line break stays, so line numbers hold.
+    if (!code.empty() && code[0] == '#') code.erase(0, code.find('\n') == std::string::npos ? code.size() : code.find('\n'));
+    return RunString(code, "@" + path);
 }
 
 std::string ScriptHost::RunString(const std::string& code, const std::string& chunkName) {
