@@ -1,5 +1,6 @@
 // A material's uniforms: the catalogue's default text (with the texture
 // snippets) defines them, the artist's user text may only override them.
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,32 @@ void appendUnique(model::TPropertyList<P>& list, const zy::Ref<P>& property)
 {
     if (!list.has(property->name()))
         list.push_back(property);
+}
+
+// The catalogue writes its uniforms as "name=value" lines without a field
+// separator, which the property language (a table constructor) would refuse
+// as soon as there are two. Each line that does not end in "," or ";" gets a
+// ";" so the lines read as the fields they are.
+std::string separatedLines(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos)
+            end = text.size();
+        size_t last = end;
+        while (last > start && std::isspace(static_cast<unsigned char>(text[last - 1])))
+            --last;
+        out.append(text, start, last - start);
+        if (last > start && text[last - 1] != ';' && text[last - 1] != ',')
+            out += ';';
+        out.append(text, last, next - last);
+        start = next;
+    }
+    return out;
 }
 
 zy::string configDirectory()
@@ -63,7 +90,7 @@ void MtlKeeper::readUniforms(Mtl* material, const std::string& defaultText, cons
     model::AnimatedPropertyList& animated = out.animatedUniforms();
     model::PropertyList userStatics;
     model::AnimatedPropertyList userAnimated;
-    if (runUniforms(material, defaultText, statics, animated))
+    if (runUniforms(material, separatedLines(defaultText), statics, animated))
         runUniforms(material, userText, userStatics, userAnimated);
 
     std::vector<std::string> invalid;

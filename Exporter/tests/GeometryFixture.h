@@ -3,6 +3,8 @@
 // geometry export works in; helpers to read back what it built.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "Export2.h"
 #include "ExportContext.h"
 #include "ExporterOptions.h"
+#include "HostMath.h"
 #include "MtlKeeper.h"
 #include "NodeRecord.h"
 #include "RenderNode.h"
@@ -77,6 +80,41 @@ protected:
         const uint32_t at = node.material()->vertexFormat().offset(model::ChannelNormal);
         const float* p = node.vertices().vertex(v, node.stride()) + at;
         return Point3(p[0], p[1], p[2]);
+    }
+
+    // The node's transform node as the scene walk builds it for a top-level
+    // node: its local matrix (here the node matrix) under the model top.
+    model::Node* nodeTransform(INode* node)
+    {
+        auto transform = std::make_unique<model::TransformNode>(zyexp::toMat4d(node->GetNodeTM(0)));
+        model::Node* raw = transform.get();
+        root->topNode()->appendChild(transform.release());
+        return raw;
+    }
+
+    // The world matrix of a chain of transform nodes (all arguments 0).
+    static osg::Mat4d worldOf(const model::Node* node)
+    {
+        osg::Mat4d world;
+        for (; node; node = node->parent())
+            if (auto* t = dynamic_cast<const model::TransformNode*>(node))
+                world = world * t->matrix();
+        return world;
+    }
+
+    // p moved by m (row vector), as a host point.
+    static Point3 moved(const osg::Mat4d& m, const Point3& p)
+    {
+        return Point3(float(p.x * m(0, 0) + p.y * m(1, 0) + p.z * m(2, 0) + m(3, 0)),
+                      float(p.x * m(0, 1) + p.y * m(1, 1) + p.z * m(2, 1) + m(3, 1)),
+                      float(p.x * m(0, 2) + p.y * m(1, 2) + p.z * m(2, 2) + m(3, 2)));
+    }
+
+    static void expectNear(const Point3& a, const Point3& b, const std::string& what)
+    {
+        const float scale = std::max({1.0f, std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
+        EXPECT_TRUE(a.Equals(b, 1e-5f * scale)) << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs ("
+                                                << b.x << ", " << b.y << ", " << b.z << ")";
     }
 
     std::string errors() const
