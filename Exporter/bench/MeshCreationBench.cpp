@@ -1,0 +1,140 @@
+// Mesh creation of one large mesh: the corner weld next to meshoptimizer's
+// exact vertex remap on the same corners, and the whole render-mesh build
+// (corners from the host mesh, weld, streams, packing) of the same grid.
+//
+// The grid is a heightfield of 408 × 408 quads in one smoothing group with one
+// map channel: 332,928 triangles, 998,784 corners that weld to 167,281
+// vertices. Its corners are exact copies of each other, so the tolerant weld
+// and the exact remap find the same vertices.
+#include <benchmark/benchmark.h>
+#include <meshoptimizer.h>
+
+#include <cmath>
+
+#include "../tests/TestMaterialAttrib.h"
+#include "CornerWeld.h"
+#include "MtlKeeper.h"
+#include "RenderMesh.h"
+#include "scene/SceneBuilder.h"
+
+namespace {
+
+constexpr int kQuads = 408;
+
+TriObject* gridMesh()
+{
+    std::vector<Point3> verts, uvs;
+    for (int y = 0; y <= kQuads; ++y)
+        for (int x = 0; x <= kQuads; ++x) {
+            verts.emplace_back(float(x), float(y), 3.0f * std::sin(x * 0.05f) * std::cos(y * 0.07f));
+            uvs.emplace_back(float(x) / kQuads, float(y) / kQuads, 0.0f);
+        }
+    zyscene::Triangles faces;
+    for (int y = 0; y < kQuads; ++y)
+        for (int x = 0; x < kQuads; ++x) {
+            const int a = y * (kQuads + 1) + x, b = a + 1, c = a + kQuads + 2, d = a + kQuads + 1;
+            faces.push_back({a, b, c});
+            faces.push_back({a, c, d});
+        }
+    TriObject* obj = zyscene::TriMesh(verts, faces);
+    zyscene::SetMapChannel(obj, 1, uvs, faces);
+    obj->GetMesh().buildNormals();
+    return obj;
+}
+
+struct Grid {
+    INode* node = nullptr;
+    Mesh* mesh = nullptr;
+    StdMat2* material = nullptr;
+    zyexp::MtlKeeper keeper;
+    zyexp::CornerRows corners;
+};
+
+Grid& grid()
+{
+    static Grid* g = [] {
+        auto* g = new Grid;
+        zyscene::SceneBuilder scene;
+        TriObject* obj = gridMesh();
+        g->node = scene.Node("Grid", obj);
+        g->mesh = &obj->GetMesh();
+        g->material = scene.StandardMaterial("Ground");
+        zytest::TestMaterialAttrib* attribute = zytest::AttachTestAttrib(g->material);
+        BitmapTex* map = zyscene::SceneBuilder::Bitmap("ground.png", 1);
+        g->material->SetSubTexmap(ID_DI, map);
+        g->material->EnableMap(ID_DI, TRUE);
+        attribute->desc.textures.push_back({"Diffuse", "Diffuse Color", 0, ""});
+        zy::Ref<model::PropertiesSet> m = g->keeper.getMaterial(g->material, 0, "model::RenderNode", g->node);
+        g->corners = zyexp::gatherCorners({g->node, g->mesh, false}, {}, *m, g->keeper.mapChannels(m.get()), {});
+        return g;
+    }();
+    return *g;
+}
+
+void BM_WeldCorners(benchmark::State& state)
+{
+    const zyexp::CornerRows& in = grid().corners;
+    uint32_t kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        zyexp::CornerRows c = in;
+        state.ResumeTiming();
+        zyexp::weldCorners(c);
+        kept = c.count;
+        benchmark::DoNotOptimize(c.rows.data());
+    }
+    state.counters["corners"] = in.count;
+    state.counters["vertices"] = kept;
+}
+
+// The exact remap alone: the table from corners to unique vertices.
+void BM_MeshoptRemap(benchmark::State& state)
+{
+    const zyexp::CornerRows& in = grid().corners;
+    std::vector<unsigned int> remap(in.count);
+    size_t unique = 0;
+    for (auto _ : state) {
+        unique = meshopt_generateVertexRemap(remap.data(), in.indices.data(), in.indices.size(), in.rows.data(),
+                                             in.count, in.stride() * sizeof(float));
+        benchmark::DoNotOptimize(remap.data());
+    }
+    state.counters["corners"] = in.count;
+    state.counters["vertices"] = double(unique);
+}
+
+// The remap applied as the weld applies it: new vertex and index arrays.
+void BM_MeshoptRemapAndApply(benchmark::State& state)
+{
+    const zyexp::CornerRows& in = grid().corners;
+    std::vector<unsigned int> remap(in.count), indices(in.indices.size());
+    std::vector<float> rows(in.rows.size());
+    for (auto _ : state) {
+        const size_t unique = meshopt_generateVertexRemap(remap.data(), in.indices.data(), in.indices.size(),
+                                                          in.rows.data(), in.count, in.stride() * sizeof(float));
+        meshopt_remapIndexBuffer(indices.data(), in.indices.data(), in.indices.size(), remap.data());
+        meshopt_remapVertexBuffer(rows.data(), in.rows.data(), in.count, in.stride() * sizeof(float), remap.data());
+        benchmark::DoNotOptimize(unique);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+// Corners from the host mesh, weld, streams and packing.
+void BM_CreateRenderMesh(benchmark::State& state)
+{
+    Grid& g = grid();
+    for (auto _ : state) {
+        zyexp::RenderMesh out;
+        zyexp::createRenderMesh(g.keeper, {g.node, g.mesh, false}, g.material, {}, {}, "model::RenderNode", out);
+        benchmark::DoNotOptimize(out.vertices.data().data());
+    }
+    state.counters["corners"] = g.corners.count;
+}
+
+BENCHMARK(BM_WeldCorners)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshoptRemap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshoptRemapAndApply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateRenderMesh)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
