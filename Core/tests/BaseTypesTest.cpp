@@ -99,6 +99,30 @@ TEST(EmTreeOf, DestroyingANodeDestroysItsChildrenLastFirstAndUnlinksIt)
     EXPECT_EQ(destroyed, (std::vector<std::string>{"r", "c", "a", "a2", "a1"}));
 }
 
+// Destruction does not recurse: a chain far deeper than the stack could hold
+// frames for goes, and every node of it is destroyed once.
+TEST(EmTreeOf, DestroyingAVeryDeepTreeUsesNoRecursion)
+{
+    struct Link : zy::EmTreeOf<Link> {
+        explicit Link(int* count) : count(count) {}
+        ~Link() override { ++*count; }
+        int* count;
+    };
+    constexpr int kDepth = 1'000'000;
+    int destroyed = 0;
+    auto* root = new Link(&destroyed);
+    Link* tip = root;
+    for (int i = 1; i < kDepth; ++i) {
+        auto* next = new Link(&destroyed);
+        tip->appendChild(next);
+        if (i % 2) // a second, leaf child on every other level
+            tip->appendChild(new Link(&destroyed));
+        tip = next;
+    }
+    delete root;
+    EXPECT_EQ(destroyed, kDepth + kDepth / 2);
+}
+
 struct Counted : zy::Shared {
     explicit Counted(int* deaths) : deaths(deaths) {}
     ~Counted() override { ++*deaths; }

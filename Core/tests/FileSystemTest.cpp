@@ -1,7 +1,10 @@
 #include "zy/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -87,6 +90,44 @@ TEST(FileSystem, AbandonedWriteLeavesOldTargetAndNoTemporary)
     } // destroyed without close()
     EXPECT_EQ(readAll(dir / "t.txt"), "old");
     EXPECT_EQ(dir.listing(), "t.txt;");
+}
+
+// A process killed in the middle of a save leaves the old target and nothing
+// that stays: either no file at all (an unnamed temporary) or a partial file
+// that the next save of the target removes. A save in progress keeps its own.
+TEST(FileSystem, KilledSaveLeavesNothingThatStays)
+{
+    TempDir dir;
+    writeAll(dir / "t.txt", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto file = zy::fs::open(dir / "t.txt", Mode::Write);
+        if (file && file->write("half", 4) == 4)
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save did not start";
+    EXPECT_EQ(readAll(dir / "t.txt"), "old");
+    const std::string left = dir.listing();
+    EXPECT_TRUE(left == "t.txt;" || std::regex_match(left, std::regex(R"(t\.txt;t\.txt\.partial-\w{6};)"))) << left;
+
+    // A stale partial file (no process holds it) goes with the next save; a
+    // save in progress keeps its own.
+    writeAll(dir / "t.txt.partial-AbC123", "stale");
+    writeAll(dir / "t.txt.partial-long-name", "not ours");
+    auto running = zy::fs::open(dir / "t.txt", Mode::Write);
+    ASSERT_TRUE(running);
+    auto next = zy::fs::open(dir / "t.txt", Mode::Write);
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(writeString(*next, "new"));
+    ASSERT_TRUE(next->close());
+    ASSERT_TRUE(writeString(*running, "newest"));
+    ASSERT_TRUE(running->close());
+    EXPECT_EQ(readAll(dir / "t.txt"), "newest");
+    EXPECT_EQ(dir.listing(), "t.txt;t.txt.partial-long-name;");
 }
 
 TEST(FileSystem, FailedWriteIsNotStored)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <map>
 #include <regex>
@@ -271,6 +272,39 @@ TEST_F(LogFiles, AsynchronousOverflowCountsEveryLostMessage)
     }
     EXPECT_EQ(written + lost, kMessages);
     EXPECT_GE(written, static_cast<int>(log::kQueueCapacity));
+}
+
+// Messages written while the outputs close end up in the file or, once it is
+// closed, on the console: none is lost, in either mode.
+TEST_F(LogFiles, MessagesRacingCloseOutputsAreNotLost)
+{
+    for (const unsigned mode : {unsigned(log::IMMEDIATE), unsigned(log::ASYNC | log::RELIABLE)}) {
+        const std::string name = mode == log::IMMEDIATE ? "immediate" : "async";
+        ASSERT_TRUE(log::setOutput(name.c_str(), "", log::ALL_LEVELS, mode));
+        constexpr int kThreads = 2;
+        constexpr int kMessages = 3000;
+        testing::internal::CaptureStderr();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([] {
+                for (int i = 0; i < kMessages; ++i)
+                    log::write("race", log::INFO, "racing");
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        log::closeOutputs();
+        for (auto& thread : threads)
+            thread.join();
+        log::flush();
+        const std::string console = testing::internal::GetCapturedStderr();
+        log::setAsynchronous(false);
+
+        size_t seen = 0;
+        for (const auto& line : bodyLines(logPath(name)))
+            seen += line == "racing";
+        for (const auto& line : splitLines(console))
+            seen += line.size() >= 6 && line.compare(line.size() - 6, 6, "racing") == 0;
+        EXPECT_EQ(seen, size_t(kThreads * kMessages)) << name;
+    }
 }
 
 TEST(LogConsole, WithoutOutputsEverythingButTraceGoesToStandardError)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <set>
 #include <stdexcept>
 #include <mutex>
@@ -98,6 +99,34 @@ TEST(TaskPool, WaitAllFromOwnTaskThrowsInsteadOfDeadlocking)
     });
     pool.waitAll();
     EXPECT_TRUE(refused.load());
+}
+
+// A shared pool: each thread's waitAll waits for its own tasks (and those
+// they submit) and reports only its own errors.
+TEST(TaskPool, WaitAllConcernsOnlyTheCallersTasks)
+{
+    zy::TaskPool& pool = zy::TaskPool::named("test-shared");
+    if (pool.threadCount() < 2)
+        GTEST_SKIP() << "needs two workers: one stays blocked";
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> blockedDone{false}, nestedDone{false};
+    pool.submit([&, released] {
+        released.wait();
+        pool.submit([&] { nestedDone = true; }); // counts as this thread's task too
+        blockedDone = true;
+    });
+    std::thread other([&] {
+        pool.submit([] { ZY_THROW("the other thread's failure"); });
+        // Returns although the first thread's task is still blocked.
+        EXPECT_THROW(pool.waitAll(), zy::ExtException);
+        EXPECT_FALSE(blockedDone.load());
+    });
+    other.join();
+    release.set_value();
+    EXPECT_NO_THROW(pool.waitAll()) << "another thread's error surfaced here";
+    EXPECT_TRUE(blockedDone.load());
+    EXPECT_TRUE(nestedDone.load()) << "a task's own submissions belong to its owner";
 }
 
 } // namespace

@@ -4,6 +4,12 @@
 // unlinks the node from its parent and siblings. The children go when the
 // EmTreeOf part is destroyed, that is after T's own destructor has run: a
 // child's destructor must not use its parent as a T.
+//
+// Destruction walks the tree with an explicit stack, not by recursion, so a
+// tree of any depth can go: the outermost destructor collects the children,
+// and a descendant's destructor hands its own children to it (a destroyed
+// child is already unlinked from its parent when its destructor runs).
+#include <vector>
 
 namespace zy {
 
@@ -16,8 +22,21 @@ public:
 
     virtual ~EmTreeOf()
     {
-        while (lastChild_)
-            delete lastChild_;
+        std::vector<EmTreeOf*>*& pending = pendingDestruction();
+        if (pending) {
+            // Inside the destruction of an ancestor: its loop takes the children.
+            handOverChildren(*pending);
+        } else if (firstChild_) {
+            std::vector<EmTreeOf*> stack;
+            handOverChildren(stack);
+            pending = &stack;
+            while (!stack.empty()) {
+                EmTreeOf* node = stack.back();
+                stack.pop_back();
+                delete node;
+            }
+            pending = nullptr;
+        }
         unlink();
     }
 
@@ -78,6 +97,27 @@ public:
     }
 
 private:
+    // The stack of the destruction in progress on this thread, if any.
+    static std::vector<EmTreeOf*>*& pendingDestruction() noexcept
+    {
+        static thread_local std::vector<EmTreeOf*>* pending = nullptr;
+        return pending;
+    }
+
+    // Unlinks every child and pushes them first to last, so that the last
+    // child is destroyed first.
+    void handOverChildren(std::vector<EmTreeOf*>& stack) noexcept
+    {
+        EmTreeOf* child = firstChild_;
+        while (child) {
+            EmTreeOf* next = child->next_;
+            child->parent_ = child->prev_ = child->next_ = nullptr;
+            stack.push_back(child);
+            child = next;
+        }
+        firstChild_ = lastChild_ = nullptr;
+    }
+
     // The links are kept as base pointers, so that unlinking works while a
     // node is being destroyed (its T part already gone); they are turned
     // into T only for callers.

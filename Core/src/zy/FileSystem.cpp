@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -14,7 +18,7 @@ namespace zy::fs {
 
 namespace {
 
-// Bytes of the target's name kept in the temporary's name (".<stem>.XXXXXX").
+// Bytes of the target's name kept in the temporary's name ("<stem>.partial-XXXXXX").
 constexpr size_t kMaxTemporaryStem = 200;
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
@@ -81,12 +85,75 @@ private:
     int fd_;
 };
 
-// Writes into a temporary file beside the target and renames it over the
-// target on a successful close.
+// Name part that marks a save in progress: "<target name>.partial-XXXXXX".
+constexpr char kPartialMarker[] = ".partial-";
+constexpr size_t kPartialSuffix = 6;
+
+// Six random name characters, as mkstemp would choose them.
+zy::string randomSuffix()
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 engine{std::random_device{}() ^ (uint64_t(::getpid()) << 32)};
+    zy::string suffix(kPartialSuffix, 'x');
+    for (char& c : suffix)
+        c = kLetters[engine() % (sizeof kLetters - 1)];
+    return suffix;
+}
+
+// The prefix of the partial files of a target ("<dir>/<name>.partial-"); long
+// names are shortened so that the partial name stays within the file
+// system's limit.
+zy::string partialPrefix(const zy::string& directory, const zy::string& name)
+{
+    return (directory == "/" ? zy::string() : directory) + "/" + name.substr(0, kMaxTemporaryStem) + kPartialMarker;
+}
+
+// Same file (device and inode) behind a descriptor and a name.
+bool sameFile(int fd, const zy::string& path)
+{
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// Removes what earlier saves of the target left behind when they were killed
+// while the file had a name. A save in progress holds a lock on its file, so
+// only abandoned files are removed.
+void removeAbandonedPartials(const zy::string& directory, const zy::string& name)
+{
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir)
+        return;
+    const zy::string prefix = name.substr(0, kMaxTemporaryStem) + kPartialMarker;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName(entry->d_name);
+        if (entryName.size() != prefix.size() + kPartialSuffix || entryName.substr(0, prefix.size()) != prefix)
+            continue;
+        const zy::string path = (directory == "/" ? zy::string() : directory) + "/" + zy::string(entryName);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            sameFile(fd, path))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Writes into a temporary file in the target's directory that replaces the
+// target only on a successful close. Where the file system allows it the
+// temporary has no name at all until then (O_TMPFILE), so a killed process
+// leaves nothing behind; otherwise it is "<name>.partial-XXXXXX", locked
+// while the save runs and removed by a later save of the same target when
+// its process died.
 class WriteFile final : public File {
 public:
-    WriteFile(int fd, zy::string temporary, zy::string target)
-        : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target))
+    // `temporary` is empty for an unnamed file.
+    WriteFile(int fd, zy::string temporary, zy::string target, zy::string partialPrefix)
+        : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)),
+          partialPrefix_(std::move(partialPrefix))
     {
     }
     ~WriteFile() override { abandon(); }
@@ -114,31 +181,58 @@ public:
     {
         if (fd_ < 0)
             return false;
-        // fsync before the rename, so that a crash leaves either the old or
-        // the complete new file, never an empty one.
+        // fsync before the file gets its place, so that a crash leaves either
+        // the old or the complete new file, never an empty one.
         bool ok = !failed_ && ::fsync(fd_) == 0;
-        ok = (::close(fd_) == 0) && ok;
+        if (ok && temporary_.empty())
+            ok = linkUnnamed();
+        if (ok && !temporary_.empty())
+            ok = ::rename(temporary_.c_str(), target_.c_str()) == 0;
+        if (!ok && !temporary_.empty())
+            ::unlink(temporary_.c_str());
+        ok = (::close(fd_) == 0) && ok; // also releases the lock
         fd_ = -1;
-        if (ok && ::rename(temporary_.c_str(), target_.c_str()) == 0)
-            return true;
-        ::unlink(temporary_.c_str());
-        return false;
+        return ok;
     }
 
 private:
+    // Gives the unnamed file its place: directly as the target when there is
+    // none yet, else under a partial name that the rename then moves over the
+    // target (link cannot replace a file).
+    bool linkUnnamed()
+    {
+        const zy::string self = "/proc/self/fd/" + std::to_string(fd_);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const zy::string name = partialPrefix_ + randomSuffix();
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temporary_ = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
     void abandon()
     {
         if (fd_ < 0)
             return;
+        if (!temporary_.empty())
+            ::unlink(temporary_.c_str());
         ::close(fd_);
         fd_ = -1;
-        ::unlink(temporary_.c_str());
     }
 
     int fd_;
     bool failed_ = false;
     zy::string temporary_;
     zy::string target_;
+    zy::string partialPrefix_;
 };
 
 std::unique_ptr<File> openForReading(const zy::string& path)
@@ -169,6 +263,26 @@ zy::string replacedFile(const zy::string& path)
     return target;
 }
 
+// A named temporary, locked: "<prefix>XXXXXX". A concurrent clean-up may
+// remove a file between its creation and the lock; then another is made.
+int createPartial(const zy::string& prefix, zy::string& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::vector<char> pattern(prefix.begin(), prefix.end());
+        pattern.insert(pattern.end(), kPartialSuffix, 'X');
+        pattern.push_back('\0');
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        if (::flock(fd, LOCK_EX) == 0 && sameFile(fd, pattern.data())) {
+            name = pattern.data();
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
 std::unique_ptr<File> openForWriting(const zy::string& requested)
 {
     if (requested.empty() || requested.back() == '/')
@@ -182,21 +296,27 @@ std::unique_ptr<File> openForWriting(const zy::string& requested)
         mode = info.st_mode & 07777; // keep the permissions of the file we replace
     }
     auto [directory, name] = splitDirectory(path);
-    // A hidden name beside the target; long names are shortened so that the
-    // temporary name stays within the file system's limit.
-    zy::string pattern = (directory == "/" ? zy::string() : directory) + "/." +
-                         name.substr(0, kMaxTemporaryStem) + ".XXXXXX";
-    std::vector<char> temporary(pattern.begin(), pattern.end());
-    temporary.push_back('\0');
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    removeAbandonedPartials(directory, name);
+    const zy::string prefix = partialPrefix(directory, name);
+    zy::string temporary;
+    // The unnamed file gets its name through /proc at close, so both must work.
+    int fd = ::access("/proc/self/fd", X_OK) == 0 ? ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode)
+                                                  : -1;
+    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0)
+        fd = createPartial(prefix, temporary); // the file system has no unnamed files
     if (fd < 0)
         return nullptr;
     if (::fchmod(fd, mode) != 0) {
         ::close(fd);
-        ::unlink(temporary.data());
+        if (!temporary.empty())
+            ::unlink(temporary.c_str());
         return nullptr;
     }
-    return std::make_unique<WriteFile>(fd, zy::string(temporary.data()), path);
+    return std::make_unique<WriteFile>(fd, std::move(temporary), path, prefix);
 }
 
 } // namespace

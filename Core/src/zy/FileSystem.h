@@ -5,6 +5,12 @@
 // to a temporary file beside the target, which replaces the target only when
 // close() succeeds. A failed write, a failed close or a File destroyed without
 // close() removes the temporary and leaves any existing target untouched.
+//
+// Where the file system allows it the temporary has no name until close()
+// (Linux O_TMPFILE), so even a killed process leaves nothing behind. Otherwise
+// it is named "<target name>.partial-XXXXXX" and locked while the save runs;
+// opening the same target for writing later removes such files whose process
+// died.
 #include <cstddef>
 #include <memory>
 #include <string_view>

@@ -104,7 +104,7 @@ public:
             enqueue(std::move(message));
         } else {
             std::lock_guard lock(outputsMutex_);
-            writeToOutputs(message);
+            deliver(message);
         }
         if (alert)
             showAlert(plainLevel, alertText);
@@ -274,6 +274,18 @@ private:
         put(output, formatLine(logNotice(text, at), output.flags));
     }
 
+    // Writes to the outputs, or to the console when they were closed since
+    // the caller saw them open: a message racing closeOutputs is not lost.
+    void deliver(const Message& message)
+    {
+        if (outputs_.empty()) {
+            if ((message.level & ~SCRIPT_OUTPUT) != TRACE)
+                writeConsole(message);
+            return;
+        }
+        writeToOutputs(message);
+    }
+
     void writeToOutputs(const Message& message)
     {
         const unsigned level = message.level & ~SCRIPT_OUTPUT;
@@ -300,6 +312,8 @@ private:
         char text[64];
         std::snprintf(text, sizeof text, "%u messages lost", lost);
         const Message notice = logNotice(text, nullptr);
+        if (outputs_.empty())
+            writeConsole(notice);
         for (Output& output : outputs_)
             put(output, formatLine(notice, output.flags));
     }
@@ -363,7 +377,7 @@ private:
                 std::lock_guard outputsLock(outputsMutex_);
                 if (lost)
                     reportLost(lost);
-                writeToOutputs(message);
+                deliver(message);
             }
             lock.lock();
             writing_ = false;

@@ -41,9 +41,11 @@ public:
     {
         if (!task)
             return;
+        const std::thread::id owner = currentPool() == this ? currentOwner() : std::this_thread::get_id();
         {
             std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(task));
+            queue_.push_back({std::move(task), owner});
+            ++groups_[owner].pending;
         }
         hasWork_.notify_one();
     }
@@ -52,11 +54,18 @@ public:
     {
         if (currentPool() == this)
             ZY_THROW("TaskPool::waitAll called from a task of the same pool");
+        const std::thread::id owner = std::this_thread::get_id();
         std::exception_ptr error;
         {
             std::unique_lock lock(mutex_);
-            idle_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
-            error = std::exchange(firstError_, nullptr);
+            done_.wait(lock, [&] {
+                const auto group = groups_.find(owner);
+                return group == groups_.end() || group->second.pending == 0;
+            });
+            if (const auto group = groups_.find(owner); group != groups_.end()) {
+                error = std::move(group->second.firstError);
+                groups_.erase(group);
+            }
         }
         if (error)
             std::rethrow_exception(error);
@@ -65,10 +74,29 @@ public:
     unsigned threadCount() const override { return static_cast<unsigned>(workers_.size()); }
 
 private:
+    struct Task {
+        std::function<void()> run;
+        std::thread::id owner; // the thread whose waitAll waits for it
+    };
+
+    // The tasks of one submitting thread that have not finished yet, and the
+    // first error among them since its last waitAll.
+    struct Group {
+        unsigned pending = 0;
+        std::exception_ptr firstError;
+    };
+
     static ThreadPool*& currentPool()
     {
         thread_local ThreadPool* pool = nullptr;
         return pool;
+    }
+
+    // On a worker: the owner of the task it is running.
+    static std::thread::id& currentOwner()
+    {
+        thread_local std::thread::id owner;
+        return owner;
     }
 
     void work()
@@ -80,32 +108,36 @@ private:
             hasWork_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (queue_.empty())
                 return;
-            std::function<void()> task = std::move(queue_.front());
+            Task task = std::move(queue_.front());
             queue_.pop_front();
-            ++running_;
             lock.unlock();
+            currentOwner() = task.owner;
             std::exception_ptr error;
             try {
-                task();
+                task.run();
             } catch (...) {
                 error = std::current_exception();
             }
-            task = nullptr; // release what the task captured before reporting it done
+            task.run = nullptr; // release what the task captured before reporting it done
             lock.lock();
-            if (error && !firstError_)
-                firstError_ = error;
-            if (--running_ == 0 && queue_.empty())
-                idle_.notify_all();
+            Group& group = groups_[task.owner];
+            if (error && !group.firstError)
+                group.firstError = error;
+            if (--group.pending == 0) {
+                // Nobody needs an empty group without an error any more.
+                if (!group.firstError)
+                    groups_.erase(task.owner);
+                done_.notify_all();
+            }
         }
     }
 
     std::mutex mutex_;
     std::condition_variable hasWork_;
-    std::condition_variable idle_;
-    std::deque<std::function<void()>> queue_;
-    unsigned running_ = 0;
+    std::condition_variable done_; // a group's last task finished
+    std::deque<Task> queue_;
+    std::map<std::thread::id, Group> groups_;
     bool stopping_ = false;
-    std::exception_ptr firstError_;
     std::vector<std::thread> workers_;
 };
 

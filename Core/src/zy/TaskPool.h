@@ -9,13 +9,18 @@ namespace zy {
 class TaskPool {
 public:
     virtual ~TaskPool() = default;
-    // Queues a task for a worker thread.
+    // Queues a task for a worker thread. The task belongs to the calling
+    // thread; a task submitted by a task of the same pool belongs to whoever
+    // that task belongs to.
     virtual void submit(std::function<void()> task) = 0;
-    // Blocks until every submitted task has finished. An exception thrown by a
-    // task does not stop the worker or the other tasks: the first one thrown
-    // since the previous waitAll is kept and rethrown here, once all tasks are
-    // done; later ones of the same round are dropped. Calling waitAll from a
-    // task of the same pool would wait for itself: it throws zy::ExtException.
+    // Blocks until every task of the calling thread has finished; tasks that
+    // other threads submitted to the same (shared) pool are not waited for.
+    // An exception thrown by a task does not stop the worker or the other
+    // tasks: the first one thrown by the caller's tasks since its previous
+    // waitAll is kept and rethrown here, once they are all done; later ones of
+    // the same round are dropped, and another thread's errors never show up
+    // here. Calling waitAll from a task of the same pool would wait for
+    // itself: it throws zy::ExtException.
     virtual void waitAll() = 0;
     virtual unsigned threadCount() const = 0;
 
