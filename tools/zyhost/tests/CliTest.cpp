@@ -8,24 +8,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "PluginTestSupport.h"
-#include "zyhost/Cli.h"
+#include "CliTestSupport.h"
 
 namespace {
 
 using namespace zyhost_test;
-
-struct RunResult {
-    int status;
-    std::string out, err;
-};
-
-RunResult Zyhost(std::vector<std::string> args, const std::string& pluginDir = kPluginDir) {
-    std::ostringstream out, err;
-    zyhost::CliDefaults defaults{pluginDir, ZY_PLUGCFG_DIR};
-    int status = zyhost::RunCli(args, defaults, out, err, false);
-    return RunResult{status, out.str(), err.str()};
-}
 
 class CliTest : public testing::Test {
 protected:

@@ -24,8 +24,8 @@ int WriteProblem(const std::string& path) {
         if (!S_ISREG(info.st_mode)) return EINVAL;
     }
     if (path.empty() || path.back() == '/') return EISDIR;
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty()) folder = ".";
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::string folder = parent.empty() ? std::string(".") : parent.string();
     if (::stat(folder.c_str(), &info) != 0) return errno;
     if (!S_ISDIR(info.st_mode)) return ENOTDIR;
     if (::access(folder.c_str(), W_OK) != 0) return errno;

@@ -1,6 +1,8 @@
 #include "zyhost/SceneTree.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "maxsdk/Max.h"
 
@@ -34,13 +36,27 @@ std::string Describe(Object* obj) {
 }
 
 void PrintNode(INode* node, int depth, std::ostream& out) {
-    out << std::string(std::size_t(depth) * 2, ' ') << ToUTF8(node->GetName());
+    std::string indent(std::size_t(depth) * 2, ' ');
+    out << indent << ToUTF8(node->GetName());
     if (Object* obj = node->GetObjectRef()) out << "  [" << Describe(obj) << "]";
     if (Mtl* m = node->GetMtl()) out << "  material: " << ToUTF8(m->GetName());
     if (node->IsNodeHidden()) out << "  hidden";
     if (INode* t = node->GetTarget()) out << "  target: " << ToUTF8(t->GetName());
     out << '\n';
-    for (int i = 0; i < node->NumberOfChildren(); ++i) PrintNode(node->GetChildNode(i), depth + 1, out);
+    // The user-defined property text, one line of it per line, under the node.
+    MSTR props;
+    node->GetUserPropBuffer(props);
+    std::string text = ToUTF8(props);
+    const char* label = "  userProps: ";
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out << indent << label << line << '\n';
+        label = "             ";
+        start = end + 1;
+    }
 }
 
 } // namespace
@@ -48,8 +64,16 @@ void PrintNode(INode* node, int depth, std::ostream& out) {
 void PrintSceneTree(Interface& host, std::ostream& out) {
     const MSTR& file = host.GetCurFilePath();
     out << "Scene" << (file.empty() ? std::string() : " " + ToUTF8(file)) << '\n';
+    // Depth first with a stack of its own: the depth of a scene is the file's choice.
+    std::vector<std::pair<INode*, int>> pending;
     INode* root = host.GetRootNode();
-    for (int i = 0; i < root->NumberOfChildren(); ++i) PrintNode(root->GetChildNode(i), 1, out);
+    for (int i = root->NumberOfChildren(); i-- > 0;) pending.emplace_back(root->GetChildNode(i), 1);
+    while (!pending.empty()) {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        PrintNode(node, depth, out);
+        for (int i = node->NumberOfChildren(); i-- > 0;) pending.emplace_back(node->GetChildNode(i), depth + 1);
+    }
     MtlBaseLib& lib = host.GetSceneMtls();
     if (lib.Count() > 0) {
         out << "Materials\n";
