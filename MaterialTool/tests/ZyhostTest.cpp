@@ -1,0 +1,135 @@
+// The plug-in as zyhost loads it: its entry points, its script functions in a
+// Lua script that marks every material of a scene and saves it, the saved
+// attributes read back by a second run, and a broken catalogue reported once on
+// standard error with exit status 1.
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+#include "MaterialToolTestSupport.h"
+
+using namespace mattool_test;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string output; // standard output and standard error
+};
+
+RunResult zyhost(const std::string& configDir, const std::string& args) {
+    std::string command = std::string(ZYHOST_BINARY) + " --plugins " + MATTOOL_PLUGIN_DIR + " --config " + configDir +
+                          " " + args + " 2>&1";
+    RunResult run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), n);
+    int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class ZyhostTest : public ::testing::Test {
+protected:
+    void SetUp() override { writeFile(dir_ / "materials.lua", kCatalogue); }
+    std::string script(const std::string& name, const std::string& text) {
+        writeFile(dir_ / name, text);
+        return dir_ / name;
+    }
+    TempDir dir_;
+};
+
+TEST_F(ZyhostTest, EntryPointsClassesAndScriptFunctions) {
+    RunResult run = zyhost(dir_.path(), "info");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"\"MaterialTool\", version 0x3e802a00",
+                             "class \"ZyModelTool\" super 0x1020 id (0x7408371e, 0x63865983) category \"Korvane Plugins\"",
+                             "class \"MaterialAttrib\" super 0x1160 id (0x7cb6596, 0x7e112e78) category \"Korvane Plugins\"",
+                             "CreateMaterialAttrib", "HasMaterialAttrib", "RemoveMaterialAttrib", "SetMaterial",
+                             "IsMaterial", "SetOpacity", "GetOpacity", "SetUserUniforms"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+}
+
+// The script of the README: every material of the scene gets the attribute and a
+// catalogue material; multi/sub-object materials pass it to their sub-materials.
+const char* const kMarkEveryMaterial = R"lua(
+local function mark(m)
+  if m.class == "Multi/Sub-Object" then
+    for _, sub in ipairs(m.subMaterials) do
+      if sub then mark(sub) end
+    end
+  elseif m.name == "Glass" then
+    SetMaterial(m, "glass")
+  else
+    SetMaterial(m, "building")
+    SetUserUniforms(m, "specPower=float(48)")
+  end
+end
+for _, m in ipairs(getMaterials()) do mark(m) end
+for _, node in ipairs(getNodes()) do
+  if node.material then mark(node.material) end
+end
+)lua";
+
+TEST_F(ZyhostTest, AScriptMarksEveryMaterialAndTheSavedSceneKeepsIt) {
+    const std::string scene = std::string(ZY_PLUGCFG_DIR) + "/scenes/example.json";
+    const std::string saved = dir_ / "marked.json";
+    RunResult run = zyhost(dir_.path(), "script " + scene + " " + script("mark.lua", kMarkEveryMaterial) + " --save " + saved);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(readFile(saved).find(R"("class": ["0x7cb6596", "0x7e112e78"])"), std::string::npos);
+
+    // A second run reads the attributes back from the saved scene.
+    RunResult check = zyhost(dir_.path(), "script " + saved + " " + script("check.lua", R"lua(
+local count = 0
+local function check(m)
+  if m.class == "Multi/Sub-Object" then
+    assert(HasMaterialAttrib(m) == 0, m.name .. " itself has none")
+    for _, sub in ipairs(m.subMaterials) do
+      if sub then check(sub) end
+    end
+    return
+  end
+  assert(HasMaterialAttrib(m) == 1, m.name .. " has no attribute")
+  count = count + 1
+  if m.name == "Glass" then
+    assert(GetOpacity(m) == 1, "glass blends")
+  else
+    assert(GetOpacity(m) == 2, m.name .. " is alpha-tested like building")
+  end
+end
+for _, node in ipairs(getNodes()) do
+  if node.material then check(node.material) end
+end
+assert(count >= 3, "materials checked: " .. count)
+-- The saved name is the catalogue material the first run chose.
+assert(IsMaterial(getMaterialByName("Hull_Paint"), "building") == 1)
+print("checked " .. count)
+)lua"));
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("checked"), std::string::npos) << check.output;
+}
+
+TEST_F(ZyhostTest, ABrokenCatalogueIsReportedOnceAndFailsTheRun) {
+    writeFile(dir_ / "materials.lua", "materials = { default = 'no table' }");
+    const std::string scene = std::string(ZY_PLUGCFG_DIR) + "/scenes/example.json";
+    RunResult run = zyhost(dir_.path(), "script " + scene + " " + script("mark.lua", kMarkEveryMaterial));
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string message = "Can't parse material: default";
+    std::size_t first = run.output.find(message);
+    ASSERT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(message, first + 1), std::string::npos) << run.output;
+}
+
+TEST_F(ZyhostTest, ArgumentCountErrorsStopTheScript) {
+    const std::string scene = std::string(ZY_PLUGCFG_DIR) + "/scenes/example.json";
+    RunResult run = zyhost(dir_.path(), "script " + scene + " " +
+                                      script("bad.lua", "IsMaterial(getMaterialByName('Glass'))\n"));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("bad.lua:1: Wrong number of arguments in call to SetMaterial: got 1, expected 2"),
+              std::string::npos)
+        << run.output;
+}
+
+} // namespace
