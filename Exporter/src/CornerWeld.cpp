@@ -1,51 +1,319 @@
 #include "CornerWeld.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
 
-#include "utils/VertexWelder.h"
+#include "zy/ExtException.h"
 
 namespace zyexp {
 namespace {
 
-// data[k] of every kept group follows its survivor: out[i] = in[survivor i].
+constexpr uint32_t kNone = UINT32_MAX;
+
+uint64_t mix(uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+uint32_t tableBits(size_t entries)
+{
+    uint32_t bits = 1;
+    while ((uint64_t(1) << bits) < uint64_t(entries) * 2 && bits < 31)
+        ++bits;
+    return bits;
+}
+
+// Rows with a non-finite component (the smoothing-group bits aside) equal no
+// row, not even a copy of themselves.
+bool finiteRow(const float* row, uint32_t stride)
+{
+    for (uint32_t k = 0; k < stride; ++k)
+        if (k != 3 && !std::isfinite(row[k]))
+            return false;
+    return true;
+}
+
+// The equality of corners: group bits identical, every other component
+// within the tolerance.
+bool equalRows(const float* a, const float* b, uint32_t stride)
+{
+    if (std::bit_cast<uint32_t>(a[3]) != std::bit_cast<uint32_t>(b[3]))
+        return false;
+    for (uint32_t k = 0; k < stride; ++k)
+        if (k != 3 && !(std::fabs(double(a[k]) - double(b[k])) <= CornerRows::kTolerance))
+            return false;
+    return true;
+}
+
+// Bit-identical rows as classes, numbered in the order of their first corner.
+class RowClasses {
+public:
+    RowClasses(const CornerRows& corners, const std::vector<uint8_t>& used)
+        : rows_(corners.rows.data()), stride_(corners.stride()), classOf_(corners.count, kNone)
+    {
+        const uint32_t bits = tableBits(corners.count);
+        const uint64_t mask = (uint64_t(1) << bits) - 1;
+        std::vector<uint32_t> table(size_t(mask) + 1, kNone);
+        for (uint32_t i = 0; i < corners.count; ++i) {
+            if (!used[i])
+                continue;
+            const float* row = rowOf(i);
+            if (!finiteRow(row, stride_)) {
+                classOf_[i] = newClass(i, true);
+                continue;
+            }
+            uint64_t slot = hashRow(row) & mask;
+            for (;; slot = (slot + 1) & mask) {
+                const uint32_t c = table[slot];
+                if (c == kNone) {
+                    table[slot] = classOf_[i] = newClass(i, false);
+                    break;
+                }
+                if (std::memcmp(rowOf(first_[c]), row, stride_ * sizeof(float)) == 0) {
+                    classOf_[i] = c;
+                    break;
+                }
+            }
+        }
+    }
+
+    uint32_t count() const { return uint32_t(first_.size()); }
+    uint32_t classOf(uint32_t corner) const { return classOf_[corner]; }
+    uint32_t first(uint32_t c) const { return first_[c]; }
+    bool lonely(uint32_t c) const { return lonely_[c] != 0; }
+    const float* row(uint32_t c) const { return rowOf(first_[c]); }
+
+private:
+    const float* rowOf(uint32_t corner) const { return rows_ + size_t(corner) * stride_; }
+    uint32_t newClass(uint32_t corner, bool lonely)
+    {
+        first_.push_back(corner);
+        lonely_.push_back(lonely);
+        return uint32_t(first_.size() - 1);
+    }
+    uint64_t hashRow(const float* row) const
+    {
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (uint32_t k = 0; k < stride_; ++k)
+            h = (h ^ std::bit_cast<uint32_t>(row[k])) * 0x100000001B3ull;
+        return mix(h);
+    }
+
+    const float* rows_;
+    uint32_t stride_;
+    std::vector<uint32_t> classOf_;
+    std::vector<uint32_t> first_;
+    std::vector<uint8_t> lonely_;
+};
+
+// A hash grid of the classes' positions. The rows of the classes are copied
+// in bucket order, so a query reads each bucket's rows in one run. Cells are
+// several times wider than the search reach: a query mostly looks at one or
+// two cells per axis.
+class ClassGrid {
+public:
+    explicit ClassGrid(const RowClasses& classes, uint32_t stride) : stride_(stride)
+    {
+        double largest = 0;
+        uint32_t members = 0;
+        for (uint32_t c = 0; c < classes.count(); ++c)
+            if (!classes.lonely(c)) {
+                ++members;
+                for (int a = 0; a < 3; ++a)
+                    largest = std::max(largest, std::fabs(double(classes.row(c)[a])));
+            }
+        // Cells may be wider than the tolerance asks (the exact test decides),
+        // never so narrow that the cell numbers of the farthest corner overflow.
+        const double reach = std::max({CornerRows::kTolerance, largest * 1e-12, 1e-30});
+        reach_ = reach * (1.0 + 1e-4);
+        inverseCell_ = 1.0 / (reach * kCellWidthInReaches);
+        bits_ = tableBits(members);
+        starts_.assign((size_t(1) << bits_) + 1, 0);
+        std::vector<uint32_t> bucketOf(classes.count(), kNone);
+        for (uint32_t c = 0; c < classes.count(); ++c)
+            if (!classes.lonely(c)) {
+                const float* p = classes.row(c);
+                const int64_t cell[3] = {cellOf(p[0]), cellOf(p[1]), cellOf(p[2])};
+                bucketOf[c] = bucket(cell);
+                ++starts_[bucketOf[c] + 1];
+            }
+        for (size_t b = 1; b < starts_.size(); ++b)
+            starts_[b] += starts_[b - 1];
+        classAt_.resize(members);
+        slotOf_.assign(classes.count(), kNone);
+        rows_.resize(size_t(members) * stride);
+        std::vector<uint32_t> fill(starts_.begin(), starts_.end() - 1);
+        for (uint32_t c = 0; c < classes.count(); ++c)
+            if (bucketOf[c] != kNone) {
+                const uint32_t slot = fill[bucketOf[c]]++;
+                classAt_[slot] = c;
+                slotOf_[c] = slot;
+                std::memcpy(rows_.data() + size_t(slot) * stride, classes.row(c), stride * sizeof(float));
+            }
+    }
+
+    // Calls f(e) for every other class e equal to class c (not a lonely one).
+    template <class F>
+    void forEachEqual(uint32_t c, F&& f) const
+    {
+        const float* p = rows_.data() + size_t(slotOf_[c]) * stride_;
+        int64_t lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = cellOf(double(p[a]) - reach_);
+            hi[a] = cellOf(double(p[a]) + reach_);
+        }
+        uint32_t buckets[27];
+        int n = 0;
+        int64_t cell[3];
+        for (cell[0] = lo[0]; cell[0] <= hi[0]; ++cell[0])
+            for (cell[1] = lo[1]; cell[1] <= hi[1]; ++cell[1])
+                for (cell[2] = lo[2]; cell[2] <= hi[2]; ++cell[2]) {
+                    const uint32_t b = bucket(cell);
+                    if (n < 27 && std::find(buckets, buckets + n, b) == buckets + n)
+                        buckets[n++] = b;
+                }
+        for (int i = 0; i < n; ++i)
+            for (uint32_t m = starts_[buckets[i]]; m < starts_[buckets[i] + 1]; ++m)
+                if (classAt_[m] != c && equalRows(p, rows_.data() + size_t(m) * stride_, stride_))
+                    f(classAt_[m]);
+    }
+
+private:
+    // A cell is this many search reaches wide; above 2, a query spans at most
+    // two cells per axis.
+    static constexpr double kCellWidthInReaches = 8.0;
+
+    int64_t cellOf(double x) const
+    {
+        return int64_t(std::clamp(std::floor(x * inverseCell_), -4.0e18, 4.0e18));
+    }
+    uint32_t bucket(const int64_t* cell) const
+    {
+        uint64_t h = mix(uint64_t(cell[0]) * 0x9E3779B97F4A7C15ull);
+        h = mix(h ^ (uint64_t(cell[1]) * 0xC2B2AE3D27D4EB4Full));
+        h = mix(h ^ (uint64_t(cell[2]) * 0x165667B19E3779F9ull));
+        return uint32_t(h >> (64 - bits_));
+    }
+
+    uint32_t stride_;
+    double reach_ = 0;
+    double inverseCell_ = 0;
+    uint32_t bits_ = 1;
+    std::vector<uint32_t> starts_;
+    std::vector<uint32_t> classAt_; // class of each slot, in bucket order
+    std::vector<uint32_t> slotOf_;  // slot of each class (kNone: lonely)
+    std::vector<float> rows_;       // row of each slot
+};
+
+// data of every survivor, in survivor order: out[i] = in[survivor i].
 template <class T>
-void keepSurvivors(std::vector<T>& data, uint32_t width, const std::vector<uint32_t>& survivor)
+void keepSurvivors(std::vector<T>& data, uint32_t width, const std::vector<uint32_t>& survivors)
 {
     if (data.empty())
         return;
-    std::vector<T> kept(survivor.size() * width);
-    for (size_t i = 0; i < survivor.size(); ++i)
-        std::copy_n(data.begin() + size_t(survivor[i]) * width, width, kept.begin() + i * width);
-    data = std::move(kept);
+    for (size_t i = 0; i < survivors.size(); ++i)
+        if (survivors[i] != i)
+            std::copy_n(data.begin() + size_t(survivors[i]) * width, width, data.begin() + i * width);
+    data.resize(survivors.size() * width);
 }
 
 } // namespace
 
+// The in-order search, by classes of identical rows. Every later copy of a
+// corner is equal to whatever the corner is equal to, so:
+//  - only the first corner of a class can be a query (a later copy is always
+//    claimed with the first, or by it);
+//  - a class's first corner is a query unless an earlier query's class equals it;
+//  - a copy in a query's class merges into that class's first corner;
+//  - any other corner merges into the last query before it whose class equals
+//    its own (the last query that claimed it).
+// So the search runs over the distinct rows only.
 uint32_t weldCorners(CornerRows& corners)
 {
-    const bool followers = !corners.groups.empty() || !corners.weights.empty() || !corners.bones.empty();
-    std::vector<uint32_t> before;
-    if (followers)
-        before = corners.indices;
-
-    // The row's fourth float carries the smoothing group's bits: the welder
-    // compares that component bit for bit, and every other one within the
-    // tolerance.
-    const model::WeldLayout layout{corners.stride(), 4};
-    const model::WeldResult result =
-        model::weldVertices(corners.rows, corners.count, corners.indices, layout, CornerRows::kTolerance);
-
-    if (followers) {
-        // A merged corner lies after the corner it merged into, so the first
-        // corner that ends on a welded vertex is the one that survived there.
-        std::vector<uint32_t> survivor(corners.count, UINT32_MAX);
-        for (size_t p = 0; p < before.size(); ++p)
-            survivor[corners.indices[p]] = std::min(survivor[corners.indices[p]], before[p]);
-        keepSurvivors(corners.groups, 1, survivor);
-        keepSurvivors(corners.weights, 4, survivor);
-        keepSurvivors(corners.bones, 1, survivor);
+    const uint32_t stride = corners.stride();
+    const uint32_t count = corners.count;
+    if (corners.rows.size() != size_t(count) * stride)
+        ZY_THROWF("Corner array holds %zu values, expected %u corners of %u.", corners.rows.size(), count, stride);
+    std::vector<uint8_t> used(count, 0);
+    for (uint32_t index : corners.indices) {
+        if (index >= count)
+            ZY_THROWF("Index %u is outside the %u corners.", index, count);
+        used[index] = 1;
     }
-    return result.removed();
+
+    const RowClasses classes(corners, used);
+    const ClassGrid grid(classes, stride);
+    const uint32_t classCount = classes.count();
+
+    // Queries, in the order of their first corners.
+    std::vector<uint8_t> query(classCount, 0), claimed(classCount, 0);
+    for (uint32_t c = 0; c < classCount; ++c) {
+        if (claimed[c])
+            continue;
+        query[c] = 1;
+        if (!classes.lonely(c))
+            grid.forEachEqual(c, [&](uint32_t e) {
+                if (classes.first(e) > classes.first(c))
+                    claimed[e] = 1;
+            });
+    }
+
+    // For every claimed class, the first corners of the queries equal to it,
+    // ascending.
+    std::vector<uint32_t> claimStart(classCount + 1, 0), claimers;
+    for (uint32_t c = 0; c < classCount; ++c) {
+        claimStart[c] = uint32_t(claimers.size());
+        if (query[c])
+            continue;
+        grid.forEachEqual(c, [&](uint32_t d) {
+            if (query[d])
+                claimers.push_back(classes.first(d));
+        });
+        std::sort(claimers.begin() + claimStart[c], claimers.end());
+    }
+    claimStart[classCount] = uint32_t(claimers.size());
+
+    // Survivors: the queries' first corners, in corner order.
+    std::vector<uint32_t> number(count, kNone), survivors;
+    survivors.reserve(classCount);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t c = used[i] ? classes.classOf(i) : kNone;
+        if (c != kNone && query[c] && classes.first(c) == i) {
+            number[i] = uint32_t(survivors.size());
+            survivors.push_back(i);
+        }
+    }
+    // Every other used corner takes the number of the corner it merges into.
+    std::vector<uint32_t> cursor(claimStart.begin(), claimStart.end() - 1);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!used[i] || number[i] != kNone)
+            continue;
+        const uint32_t c = classes.classOf(i);
+        if (query[c]) {
+            number[i] = number[classes.first(c)];
+            continue;
+        }
+        uint32_t& at = cursor[c];
+        while (at + 1 < claimStart[c + 1] && claimers[at + 1] < i)
+            ++at;
+        number[i] = number[claimers[at]];
+    }
+
+    for (uint32_t& index : corners.indices)
+        index = number[index];
+    keepSurvivors(corners.rows, stride, survivors);
+    keepSurvivors(corners.groups, 1, survivors);
+    keepSurvivors(corners.weights, 4, survivors);
+    keepSurvivors(corners.bones, 1, survivors);
+    corners.count = uint32_t(survivors.size());
+    return count - corners.count;
 }
 
 } // namespace zyexp

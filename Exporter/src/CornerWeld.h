@@ -12,10 +12,10 @@
 // corners no index uses are dropped first. Bone weights are not compared: a
 // merged corner takes the survivor's.
 //
-// The search runs on the model library's vertex welder (a hash grid over the
-// positions), which gives the same result in about n log n time without the
-// tree. Morph positions and morph normals, always zero in exports, are not
-// stored.
+// The search runs over the distinct rows only (bit-identical corners form one
+// class, found by hashing) with a hash grid of their positions, which gives the
+// same result in about n log n time without the tree. Morph positions and
+// morph normals, always zero in exports, are not stored.
 #include <cstdint>
 #include <vector>
 
@@ -42,7 +42,9 @@ struct CornerRows {
     std::vector<uint32_t> bones;   // packed bone indices per corner
 };
 
-// Welds the corners in place; returns how many corners were removed.
+// Welds the corners in place; returns how many corners were removed. Raises
+// zy::ExtException when an index is outside the corners or the rows do not
+// hold count × stride values.
 uint32_t weldCorners(CornerRows& corners);
 
 } // namespace zyexp

@@ -225,6 +225,20 @@ TEST(CornerWeld, MatchesBruteForceAndTheTreeSearchOnCrowdedCorners)
     }
 }
 
+TEST(CornerWeld, CopiesOfOneCornerCanMergeIntoDifferentQueries)
+{
+    // u ~ c, c ~ d, u !~ d; c' is an exact copy of c. u claims c and c'; d,
+    // not claimed, claims c' again: the last query wins.
+    CornerRows c;
+    c.count = 4;
+    for (float x : {0.0f, 0.8e-5f, 1.6e-5f, 0.8e-5f})
+        c.rows.insert(c.rows.end(), {x, 0, 0, 0});
+    c.indices = {0, 1, 2, 3, 3, 2};
+    zyexp::weldCorners(c);
+    EXPECT_EQ(c.count, 2u);
+    EXPECT_EQ(c.indices, (std::vector<uint32_t>{0, 0, 1, 1, 1, 1}));
+}
+
 TEST(CornerWeld, NonFiniteCornersAreNeverMerged)
 {
     CornerRows c;
