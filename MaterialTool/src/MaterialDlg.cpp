@@ -1,8 +1,8 @@
 #include "MaterialDlg.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <set>
 #include <vector>
 
 #include "LibStrings.h"
@@ -52,12 +52,11 @@ Mtl* ownerMaterial(MaterialAttrib& attrib) {
     std::vector<Mtl*> pending;
     for (int i = lib.Count() - 1; i >= 0; --i)
         if (MtlBase* m = lib[i]; m && m->SuperClassID() == MATERIAL_CLASS_ID) pending.push_back(static_cast<Mtl*>(m));
-    std::vector<Mtl*> seen;
+    std::set<Mtl*> seen;
     while (!pending.empty()) {
         Mtl* m = pending.back();
         pending.pop_back();
-        if (std::find(seen.begin(), seen.end(), m) != seen.end()) continue;
-        seen.push_back(m);
+        if (!seen.insert(m).second) continue;
         if (FindMaterialAttrib(m) == &attrib) return m;
         for (int i = m->NumSubMtls() - 1; i >= 0; --i)
             if (Mtl* sub = m->GetSubMtl(i)) pending.push_back(sub);

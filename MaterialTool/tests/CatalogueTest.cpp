@@ -266,14 +266,15 @@ TEST_F(CatalogueTest, RunawayScriptsStopWithAMessage) {
 
 // ---- the exporter's evaluation of uniform texts ----
 
-// Evaluates text as the exporter does (the property language with the value
-// functions) and returns the plain properties it yields.
-std::vector<std::string> evaluate(lu::PropertyScript& script, const std::string& text) {
+// Evaluates text as the exporter does (lu::parse: the property language with the
+// value functions of the configuration directory) and returns the names of the
+// plain properties it yields.
+std::vector<std::string> evaluate(const std::string& text) {
     model::PropertyList props;
     model::AnimatedPropertyList animated;
     lu::HandlerList handlers{zy::makeRef<lu::PropertiesHandler>(&props),
                              zy::makeRef<lu::AnimatedPropertiesHandler>(&animated)};
-    script.parse(text, handlers);
+    lu::parse(text, handlers, ZY_PLUGCFG_DIR);
     std::vector<std::string> names;
     for (std::size_t i = 0; i < props.size(); ++i) names.push_back(props[i]->name());
     return names;
@@ -283,12 +284,10 @@ TEST_F(CatalogueTest, SeveralUniformsEvaluateInTheExportersTableConstructor) {
     MaterialDesc d = one(R"(uniforms = { tint = 'vec3(1, 2, 3)', power = 'float(8)', ready = "float(1);", scale = 2 },
                             textures = { Diffuse = { tex = "Diffuse Color", channel = 0,
                                                      uniforms = { diffuseScale = 'vec2(1, 1)', shift = 0.5 } } })");
-    lu::PropertyScript script;
-    script.loadValueFunctions(ZY_PLUGCFG_DIR);
     MaterialTextureSlot slot;
     d.texture(0, slot);
     // The default text the exporter builds: material uniforms, then texture uniforms.
-    std::vector<std::string> names = evaluate(script, d.uniforms + slot.uniforms);
+    std::vector<std::string> names = evaluate(d.uniforms + slot.uniforms);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"diffuseScale", "power", "ready", "scale", "shift", "tint"}));
 }
@@ -296,8 +295,6 @@ TEST_F(CatalogueTest, SeveralUniformsEvaluateInTheExportersTableConstructor) {
 TEST_F(CatalogueTest, TheShippedCatalogue) {
     std::vector<MaterialDesc> all;
     readCatalogue(std::string(ZY_PLUGCFG_DIR) + "/materials.lua", all);
-    lu::PropertyScript script;
-    script.loadValueFunctions(ZY_PLUGCFG_DIR);
     std::set<std::string> names, slots;
     std::set<int> opacities;
     bool userDefines = false, lineMaterial = false, fakeLightMaterial = false, textureUniforms = false;
@@ -319,7 +316,7 @@ TEST_F(CatalogueTest, TheShippedCatalogue) {
         // Every line of the joined text becomes one uniform.
         std::size_t lines = 0;
         for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
-        EXPECT_EQ(evaluate(script, text).size(), lines) << text;
+        EXPECT_EQ(evaluate(text).size(), lines) << text;
     }
     EXPECT_TRUE(names.count("default") && names.count("building"));
     EXPECT_TRUE(slots.count("NormalMap") && slots.count("DamageNormalMap"));
