@@ -80,6 +80,18 @@ TEST_F(MaterialAttribTest, EnsureFindHasAndRemove) {
     EXPECT_EQ(EnsureMaterialAttrib(m), a);
     EXPECT_EQ(FindMaterialAttrib(m), a);
     EXPECT_TRUE(HasMaterialAttrib(m));
+    EXPECT_EQ(MSTR(a->GetName()), MSTR(_M("Material")));
+    EXPECT_EQ(a->SubAnimName(0), MSTR(_M("Material Attributes")));
+    EXPECT_EQ(a->NumSubs(), 0);
+    EXPECT_EQ(a->SuperClassID(), CUST_ATTRIB_CLASS_ID);
+    ClassDesc2* desc = GetMaterialAttribDesc();
+    EXPECT_EQ(MSTR(desc->ClassName()), MSTR(_M("MaterialAttrib")));
+    EXPECT_EQ(MSTR(desc->Category()), MSTR(_M("Korvane Plugins")));
+    EXPECT_EQ(desc->ClassID(), MATERIAL_ATTRIB_CLASS_ID);
+    auto* created = static_cast<Animatable*>(desc->Create(FALSE));
+    EXPECT_EQ(created->ClassID(), MATERIAL_ATTRIB_CLASS_ID);
+    EXPECT_STREQ(static_cast<MaterialAttrib*>(created)->getDesc()->name(), ""); // unassigned until a name is set
+    created->DeleteThis();
 
     // The exporter's way: the first attribute with the class id, through the interface.
     ICustAttribContainer* cc = m->GetCustAttribContainer();
