@@ -52,31 +52,14 @@ TEST_F(ZyhostTest, EntryPointsClassesAndScriptFunctions) {
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 }
 
-// The script of the README: every material of the scene gets the attribute and a
+// The example script: every material of the scene gets the attribute and a
 // catalogue material; multi/sub-object materials pass it to their sub-materials.
-const char* const kMarkEveryMaterial = R"lua(
-local function mark(m)
-  if m.class == "Multi/Sub-Object" then
-    for _, sub in ipairs(m.subMaterials) do
-      if sub then mark(sub) end
-    end
-  elseif m.name == "Glass" then
-    SetMaterial(m, "glass")
-  else
-    SetMaterial(m, "building")
-    SetUserUniforms(m, "specPower=float(48)")
-  end
-end
-for _, m in ipairs(getMaterials()) do mark(m) end
-for _, node in ipairs(getNodes()) do
-  if node.material then mark(node.material) end
-end
-)lua";
+const std::string kMarkEveryMaterial = std::string(ZY_PLUGCFG_DIR) + "/scenes/mark_materials.lua";
 
 TEST_F(ZyhostTest, AScriptMarksEveryMaterialAndTheSavedSceneKeepsIt) {
     const std::string scene = std::string(ZY_PLUGCFG_DIR) + "/scenes/example.json";
     const std::string saved = dir_ / "marked.json";
-    RunResult run = zyhost(dir_.path(), "script " + scene + " " + script("mark.lua", kMarkEveryMaterial) + " --save " + saved);
+    RunResult run = zyhost(dir_.path(), "script " + scene + " " + kMarkEveryMaterial + " --save " + saved);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(readFile(saved).find(R"("class": ["0x7cb6596", "0x7e112e78"])"), std::string::npos);
 
@@ -109,12 +92,16 @@ print("checked " .. count)
 )lua"));
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_NE(check.output.find("checked"), std::string::npos) << check.output;
+
+    // The shipped catalogue serves the example as well.
+    RunResult shipped = zyhost(ZY_PLUGCFG_DIR, "script " + scene + " " + kMarkEveryMaterial);
+    EXPECT_EQ(shipped.status, 0) << shipped.output;
 }
 
 TEST_F(ZyhostTest, ABrokenCatalogueIsReportedOnceAndFailsTheRun) {
     writeFile(dir_ / "materials.lua", "materials = { default = 'no table' }");
     const std::string scene = std::string(ZY_PLUGCFG_DIR) + "/scenes/example.json";
-    RunResult run = zyhost(dir_.path(), "script " + scene + " " + script("mark.lua", kMarkEveryMaterial));
+    RunResult run = zyhost(dir_.path(), "script " + scene + " " + kMarkEveryMaterial);
     EXPECT_EQ(run.status, 1) << run.output;
     const std::string message = "Can't parse material: default";
     std::size_t first = run.output.find(message);
