@@ -5,22 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "utils/CellHash.h"
 #include "zy/ExtException.h"
 
 namespace zyexp {
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
-
-uint64_t mix(uint64_t h)
-{
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return h;
-}
 
 uint32_t tableBits(size_t entries)
 {
@@ -103,7 +94,7 @@ private:
         uint64_t h = 0x9E3779B97F4A7C15ull;
         for (uint32_t k = 0; k < stride_; ++k)
             h = (h ^ std::bit_cast<uint32_t>(row[k])) * 0x100000001B3ull;
-        return mix(h);
+        return model::mixBits(h);
     }
 
     const float* rows_;
@@ -194,13 +185,7 @@ private:
     {
         return int64_t(std::clamp(std::floor(x * inverseCell_), -4.0e18, 4.0e18));
     }
-    uint32_t bucket(const int64_t* cell) const
-    {
-        uint64_t h = mix(uint64_t(cell[0]) * 0x9E3779B97F4A7C15ull);
-        h = mix(h ^ (uint64_t(cell[1]) * 0xC2B2AE3D27D4EB4Full));
-        h = mix(h ^ (uint64_t(cell[2]) * 0x165667B19E3779F9ull));
-        return uint32_t(h >> (64 - bits_));
-    }
+    uint32_t bucket(const int64_t* cell) const { return model::cellBucket(cell, 0, bits_); }
 
     uint32_t stride_;
     double reach_ = 0;

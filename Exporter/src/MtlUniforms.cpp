@@ -58,6 +58,25 @@ std::string separatedLines(const std::string& text)
     return out;
 }
 
+// The user's uniforms of one kind (static or animated) into the material's
+// list of that kind: a user uniform replaces one of the same type and name in
+// `own`, or joins `own` when `other` defines it; any other is invalid.
+template <class P, class Q>
+void overrideUniforms(const model::TPropertyList<P>& user, model::TPropertyList<P>& own,
+                      const model::TPropertyList<Q>& other, std::vector<std::string>& invalid)
+{
+    for (const zy::Ref<P>& u : user) {
+        if (const P* same = own.find(u->name(), u->valueKind())) {
+            removeProperty(own, same);
+            appendUnique(own, u);
+        } else if (other.find(u->name(), u->valueKind())) {
+            appendUnique(own, u);
+        } else {
+            invalid.push_back(u->name());
+        }
+    }
+}
+
 zy::string configDirectory()
 {
     Interface* host = GetCOREInterface();
@@ -94,26 +113,8 @@ void MtlKeeper::readUniforms(Mtl* material, const std::string& defaultText, cons
         runUniforms(material, userText, userStatics, userAnimated);
 
     std::vector<std::string> invalid;
-    for (const zy::Ref<model::BaseProperty>& u : userStatics) {
-        if (const model::BaseProperty* same = statics.find(u->name(), u->valueKind())) {
-            removeProperty(statics, same);
-            appendUnique(statics, u);
-        } else if (animated.find(u->name(), u->valueKind())) {
-            appendUnique(statics, u);
-        } else {
-            invalid.push_back(u->name());
-        }
-    }
-    for (const zy::Ref<model::BaseAnimatedProperty>& a : userAnimated) {
-        if (const model::BaseAnimatedProperty* same = animated.find(a->name(), a->valueKind())) {
-            removeProperty(animated, same);
-            appendUnique(animated, a);
-        } else if (statics.find(a->name(), a->valueKind())) {
-            appendUnique(animated, a);
-        } else {
-            invalid.push_back(a->name());
-        }
-    }
+    overrideUniforms(userStatics, statics, animated, invalid);
+    overrideUniforms(userAnimated, animated, statics, invalid);
     if (invalid.empty())
         return;
     std::string text = "The following uniforms: ";

@@ -40,7 +40,10 @@ bool equalCorners(const CornerRows& c, uint32_t a, uint32_t b)
 // target[w] = the corner w merged into, or w.
 using Targets = std::vector<uint32_t>;
 
-Targets bruteForce(const CornerRows& c, const std::vector<bool>& used)
+// The in-order search with a given search for the corners equal to v: every
+// corner not yet merged claims the later ones found; the last claim wins.
+template <class Search>
+Targets inOrder(const CornerRows& c, const std::vector<bool>& used, Search&& equalTo)
 {
     Targets target(c.count);
     std::iota(target.begin(), target.end(), 0u);
@@ -48,13 +51,24 @@ Targets bruteForce(const CornerRows& c, const std::vector<bool>& used)
     for (uint32_t v = 0; v < c.count; ++v) {
         if (!used[v] || merged[v])
             continue;
-        for (uint32_t w = v + 1; w < c.count; ++w)
-            if (used[w] && equalCorners(c, v, w)) {
+        for (uint32_t w : equalTo(v))
+            if (w > v) {
                 target[w] = v;
                 merged[w] = true;
             }
     }
     return target;
+}
+
+Targets bruteForce(const CornerRows& c, const std::vector<bool>& used)
+{
+    return inOrder(c, used, [&](uint32_t v) {
+        std::vector<uint32_t> found;
+        for (uint32_t w = 0; w < c.count; ++w)
+            if (used[w] && equalCorners(c, v, w))
+                found.push_back(w);
+        return found;
+    });
 }
 
 // The 6-d tree over (x, y, z, nx, ny, nz): split axis depth mod 6, the median
@@ -115,21 +129,11 @@ Targets kdTree(const CornerRows& c, const std::vector<bool>& used)
         if (used[i])
             points.push_back(i);
     const std::unique_ptr<KdNode> tree = build(c, points, 0);
-    Targets target(c.count);
-    std::iota(target.begin(), target.end(), 0u);
-    std::vector<bool> merged(c.count, false);
-    for (uint32_t v = 0; v < c.count; ++v) {
-        if (!used[v] || merged[v])
-            continue;
+    return inOrder(c, used, [&](uint32_t v) {
         std::vector<uint32_t> found;
         search(c, tree.get(), v, found);
-        for (uint32_t w : found)
-            if (w > v) {
-                target[w] = v;
-                merged[w] = true;
-            }
-    }
-    return target;
+        return found;
+    });
 }
 
 // Applies targets: survivors in order, indices renumbered, followers kept.

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "utils/CellHash.h"
 #include "zy/ExtException.h"
 
 namespace model {
@@ -21,16 +22,6 @@ constexpr double kQueryMargin = 1e-4;
 // Cell numbers stay far below this (cells are at least 1e-12 of the largest
 // coordinate wide); the clamp only guards the conversion.
 constexpr double kCellLimit = 4.0e18;
-
-uint64_t mix(uint64_t h)
-{
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return h;
-}
 
 // The grid: vertices sorted by the hash bucket of their cell (and part
 // number), ascending vertex number inside a bucket.
@@ -134,13 +125,7 @@ private:
         return int64_t(std::clamp(t, -kCellLimit, kCellLimit));
     }
 
-    uint32_t bucket(const int64_t* cell, uint32_t part) const
-    {
-        uint64_t h = mix(uint64_t(cell[0]) * 0x9E3779B97F4A7C15ull);
-        h = mix(h ^ (uint64_t(cell[1]) * 0xC2B2AE3D27D4EB4Full));
-        h = mix(h ^ (uint64_t(cell[2]) * 0x165667B19E3779F9ull) ^ (uint64_t(part) << 1));
-        return uint32_t(h >> (64 - bits_));
-    }
+    uint32_t bucket(const int64_t* cell, uint32_t part) const { return cellBucket(cell, part, bits_); }
 
     const float* data_;
     uint32_t stride_;
