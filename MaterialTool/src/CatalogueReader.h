@@ -30,8 +30,10 @@
 //
 // The script runs with bounds, so that a catalogue that loops or allocates without
 // end fails instead of hanging or exhausting the host: an instruction budget for
-// compiling and running, a memory ceiling for the script state, and a ceiling on
-// the text copied out of it.
+// compiling and running, a memory ceiling for the script state, a ceiling on the
+// text copied out of it, and the property language's bounded string functions.
+// Not bounded: programs the script starts (os.execute) and the time a short
+// pattern may backtrack in C.
 #include <cstddef>
 #include <string>
 #include <vector>

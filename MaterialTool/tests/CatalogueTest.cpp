@@ -251,6 +251,8 @@ TEST_F(CatalogueTest, RunawayScriptsStopWithAMessage) {
         {"while true do end", "evaluation stopped after 200000 instructions"},
         {"while true do pcall(function() while true do end end) end", "evaluation stopped after"},
         {"local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(1e6) .. i end", "not enough memory"},
+        {"local s = ('x'):rep(1e12)", "not enough memory"},
+        {"string.find('x', ('(x?)'):rep(300))", "pattern too complex"},
         {"local s = ('x'):rep(100000) materials = {} for i = 1, 50 do materials[i] = { uniforms = { a = s } } end",
          "the catalogue holds more than 1048576 bytes of text"},
     };
@@ -260,6 +262,8 @@ TEST_F(CatalogueTest, RunawayScriptsStopWithAMessage) {
         EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     }
+    // Repeating an empty string costs nothing.
+    EXPECT_EQ(failure("local s = (''):rep(1e15) materials = {}", small), "(no failure)");
     // The state is closed with its bounds: the next catalogue reads normally.
     EXPECT_EQ(failure(kCatalogue), "(no failure)");
 }
