@@ -1,10 +1,13 @@
 // Render meshes: corners, winding, welding, normals, texture coordinates,
 // tangent space, back faces and the split by sub-material.
+#include <bit>
 #include <cmath>
 
 #include "GeometryFixture.h"
 #include "Property.h"
+#include "RenderMesh.h"
 #include "TangentSpace.h"
+#include "VertexWeights.h"
 
 namespace zytest {
 namespace {
@@ -327,6 +330,76 @@ TEST_F(MeshExport, RecordPropertiesAndDamageArgumentGoToTheRenderNode)
     EXPECT_EQ(renderNode(0)->partArgument(0), 7);
     ASSERT_EQ(renderNode(0)->properties().size(), 1u);
     EXPECT_EQ(renderNode(0)->properties()[0]->name(), "speed");
+}
+
+} // namespace
+} // namespace zytest
+
+namespace zytest {
+namespace {
+
+// Bone weights that name their mesh vertex: weights (0.75, 0.25), bones
+// (v, v + 1, 2, 3).
+struct VertexNamingWeights : zyexp::VertexWeights {
+    void weights(int v, float w[4], uint8_t bones[4]) const override
+    {
+        w[0] = 0.75f;
+        w[1] = 0.25f;
+        bones[0] = uint8_t(v);
+        bones[1] = uint8_t(v + 1);
+        bones[2] = 2;
+        bones[3] = 3;
+    }
+};
+
+TEST_F(MeshExport, SkinnedMeshCarriesWeightsAndPackedBonesInAMaterialOfItsOwn)
+{
+    StdMat2* material = engineMaterial("Skin");
+    INode* box = scene.Box("Body");
+    Mesh& mesh = static_cast<TriObject*>(box->GetObjectRef())->GetMesh();
+    const VertexNamingWeights weights;
+    zyexp::RenderMeshOptions options;
+    options.weights = &weights;
+    zyexp::RenderMesh out;
+    ASSERT_TRUE(zyexp::createRenderMesh(keeper, {box, &mesh, false}, material, {}, options, "model::SkinNode", out));
+    const zy::Ref<model::PropertiesSet> shared = keeper.getMaterial(material, 0, "model::SkinNode", box);
+    EXPECT_NE(out.material, shared);
+    EXPECT_EQ(shared->vertexFormat().count(model::ChannelWeights), 0);
+    const model::VertexFormat& f = out.material->vertexFormat();
+    ASSERT_EQ(f.count(model::ChannelWeights), 4);
+    const uint32_t stride = f.stride();
+    const std::vector<uint32_t>& idx = out.indices.values();
+    for (int face = 0; face < mesh.getNumFaces(); ++face)
+        for (int k = 0; k < 3; ++k) {
+            const float* v = out.vertices.vertex(idx[size_t(face) * 3 + k], stride);
+            const uint32_t meshVertex = mesh.faces[face].v[k];
+            EXPECT_EQ(std::bit_cast<uint32_t>(v[3]), meshVertex | (meshVertex + 1) << 8 | 2u << 16 | 3u << 24);
+            EXPECT_EQ(v[f.offset(model::ChannelWeights)], 0.75f);
+            EXPECT_EQ(v[f.offset(model::ChannelWeights) + 1], 0.25f);
+            EXPECT_EQ(v[f.offset(model::ChannelWeights) + 2], 0.0f);
+        }
+}
+
+TEST_F(MeshExport, SmoothingGroupsAreKeptPerVertexAndInvertedOnBackFaces)
+{
+    StdMat2* material = engineMaterial("TwoSided");
+    material->SetTwoSided(TRUE);
+    INode* box = scene.Box("Box01");
+    Mesh& mesh = static_cast<TriObject*>(box->GetObjectRef())->GetMesh();
+    zyexp::RenderMeshOptions options;
+    options.compareSmoothingGroups = true;
+    options.keepSmoothingGroups = true;
+    zyexp::RenderMesh out;
+    ASSERT_TRUE(zyexp::createRenderMesh(keeper, {box, &mesh, false}, material, {}, options, "model::RenderNode", out));
+    ASSERT_EQ(out.vertices.count(), 48u);
+    ASSERT_EQ(out.smoothingGroups.size(), 48u);
+    const std::vector<uint32_t>& idx = out.indices.values();
+    for (int face = 0; face < mesh.getNumFaces(); ++face)
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t v = idx[size_t(face) * 3 + k];
+            EXPECT_EQ(out.smoothingGroups[v], uint32_t(mesh.faces[face].smGroup));
+            EXPECT_EQ(out.smoothingGroups[v + 24], ~uint32_t(mesh.faces[face].smGroup));
+        }
 }
 
 } // namespace
