@@ -10,6 +10,7 @@
 #include "maxsdk/Max.h"
 #include "mem/ScriptRuntime.h"
 #include "zyhost/FileText.h"
+#include "zyhost/ScriptAnimation.h"
 #include "zyhost/ScriptObjects.h"
 
 namespace zyhost {
@@ -229,6 +230,7 @@ ScriptHost::ScriptHost(Interface& host) : L_(luaL_newstate()) {
     lua_register(L_, "setController", SetController);
     lua_register(L_, "getNodes", GetNodes);
     lua_register(L_, "getMaterials", GetMaterials);
+    RegisterAnimationFunctions(L_);
 }
 
 ScriptHost::~ScriptHost() {
