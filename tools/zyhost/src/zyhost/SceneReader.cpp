@@ -93,7 +93,7 @@ public:
             host_.SetAnimRange(Interval(a, b));
         }
         std::vector<std::pair<INode*, JsonCursor>> nodes;
-        if (auto list = doc.Optional("nodes")) CreateNodes(*list, nullptr, nodes);
+        if (auto list = doc.Optional("nodes")) CreateNodes(*list, nodes);
         for (auto& [node, c] : nodes) FillNode(node, c);
         if (auto mtls = doc.Optional("materials")) {
             for (std::size_t i = 0; i < mtls->Size(); ++i) {
@@ -111,15 +111,40 @@ public:
 private:
     // ---- ids and references ----
 
-    void CollectIds(const JsonCursor& c) {
-        if (c.IsObject()) {
-            if (auto id = c.Optional("$id")) {
-                std::string name = id->String();
-                if (!definitions_.emplace(name, c).second) id->Fail("the id \"" + name + "\" is defined twice");
+    // Every "$id" of the document, found with a stack of its own; a place's pointer
+    // is spelled out only for the objects that carry an id.
+    void CollectIds(const JsonCursor& doc) {
+        struct Frame {
+            const Json* value;
+            Json::const_iterator next;
+            std::size_t index;
+            std::string token; // of this value in its parent
+        };
+        auto pointer = [&](const std::vector<Frame>& stack) {
+            std::string p = doc.Pointer();
+            for (std::size_t i = 1; i < stack.size(); ++i) p += "/" + stack[i].token;
+            return p;
+        };
+        std::vector<Frame> stack;
+        auto enter = [&](const Json& v, std::string token) {
+            stack.push_back(Frame{&v, v.begin(), 0, std::move(token)});
+            if (!v.is_object() || !v.contains("$id")) return;
+            JsonCursor c(v, pointer(stack));
+            JsonCursor id = c.Member("$id");
+            std::string name = id.String();
+            if (!definitions_.emplace(name, c).second) id.Fail("the id \"" + name + "\" is defined twice");
+        };
+        enter(doc.Value(), {});
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            if (!f.value->is_structured() || f.next == f.value->end()) {
+                stack.pop_back();
+                continue;
             }
-            for (auto it = c.Value().begin(); it != c.Value().end(); ++it) CollectIds(c.Member(it.key()));
-        } else if (c.IsArray()) {
-            for (std::size_t i = 0; i < c.Size(); ++i) CollectIds(c.Element(i));
+            auto it = f.next++;
+            std::string token = f.value->is_object() ? PointerToken(it.key()) : std::to_string(f.index);
+            ++f.index;
+            enter(*it, std::move(token)); // may reallocate the stack: f is not used after this
         }
     }
 
@@ -137,6 +162,15 @@ private:
     ReferenceTarget* Any(const JsonCursor& c) {
         c.ExpectObject();
         if (auto ref = c.Optional("$ref")) return Resolve(*ref);
+        // Objects built inside objects, also through references to objects defined
+        // elsewhere: bounded, so that no chain of references exhausts the stack.
+        struct Level {
+            int& depth;
+            explicit Level(int& d) : depth(++d) {}
+            ~Level() { --depth; }
+        } level(depth_);
+        if (depth_ > kMaxObjectNesting)
+            c.Fail("objects nested deeper than " + std::to_string(kMaxObjectNesting) + " levels (counting references)");
         std::string id;
         if (auto idc = c.Optional("$id")) {
             id = idc->String();
@@ -221,14 +255,33 @@ private:
 
     // ---- nodes ----
 
-    void CreateNodes(const JsonCursor& list, INode* parent, std::vector<std::pair<INode*, JsonCursor>>& out) {
-        for (std::size_t i = 0; i < list.Size(); ++i) {
-            JsonCursor c = list.Element(i);
+    // Creates the nodes, parents before children and siblings in order, with a stack
+    // of its own (a scene's depth is the file's choice).
+    void CreateNodes(const JsonCursor& top, std::vector<std::pair<INode*, JsonCursor>>& out) {
+        struct Pending {
+            JsonCursor list;
+            std::size_t next;
+            INode* parent;
+        };
+        top.ExpectArray();
+        std::vector<Pending> stack{Pending{top, 0, nullptr}};
+        while (!stack.empty()) {
+            Pending& p = stack.back();
+            if (p.next == p.list.Size()) {
+                stack.pop_back();
+                continue;
+            }
+            JsonCursor c = p.list.Element(p.next++);
             c.ExpectObject();
-            INode* node = host_.CreateNode(Wide(c.Member("name").String()), nullptr, parent);
+            INode* node = host_.CreateNode(Wide(c.Member("name").String()), nullptr, p.parent);
             if (auto id = c.Optional("$id")) nodes_[id->String()] = node;
             out.emplace_back(node, c);
-            if (auto children = c.Optional("children")) CreateNodes(*children, node, out);
+            if (auto children = c.Optional("children")) {
+                children->ExpectArray();
+                if (stack.size() >= std::size_t(kMaxNodeDepth) && children->Size() > 0)
+                    children->Fail("nodes nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+                stack.push_back(Pending{*children, 0, node}); // p is not used after this
+            }
         }
     }
 
@@ -266,7 +319,14 @@ private:
             n->SetObjectRef(static_cast<Object*>(t));
         }
         if (Mtl* m = Optional<Mtl>(c, "material", MATERIAL_CLASS_ID)) n->SetMtl(m);
-        if (auto t = c.Optional("target"); t && !t->IsNull()) host_.SetNodeTarget(n, NodeRef(*t));
+        if (auto t = c.Optional("target"); t && !t->IsNull()) {
+            INode* target = NodeRef(*t);
+            // A look-at whose chain of targets comes back to the node has no solution.
+            std::set<INode*> seen{n};
+            for (INode* x = target; x; x = x->GetTarget())
+                if (!seen.insert(x).second) t->Fail("the node \"" + ToUTF8(n->GetName()) + "\" would look at itself");
+            host_.SetNodeTarget(n, target);
+        }
         Extras(n, c);
     }
 
@@ -677,6 +737,7 @@ private:
     std::map<std::string, INode*> nodes_;
     std::map<std::string, ReferenceTarget*> built_;
     std::set<std::string> building_;
+    int depth_ = 0;
 };
 
 } // namespace

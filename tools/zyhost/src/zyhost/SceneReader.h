@@ -9,6 +9,14 @@
 
 namespace zyhost {
 
+// Limits that keep every walk over a scene within the stack (the host and the
+// writer walk node trees and object graphs recursively):
+// nodes nested (as children) deeper than this are refused,
+inline constexpr int kMaxNodeDepth = 200;
+// and so are objects built inside objects (a material's sub-materials, a modifier's base
+// object), counting those reached through references, deeper than this are refused.
+inline constexpr int kMaxObjectNesting = 200;
+
 void ReadScene(const Json& doc, MemInterface& host);
 
 } // namespace zyhost

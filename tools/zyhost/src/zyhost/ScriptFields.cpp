@@ -1,9 +1,13 @@
 #include "zyhost/ScriptFields.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "maxsdk/Max.h"
+#include "zyhost/SceneReader.h"
 
 namespace zyhost {
 
@@ -64,6 +68,19 @@ void ClassName(lua_State* L, ReferenceTarget* t) {
 void NodeName(lua_State* L, ReferenceTarget* t) { PushString(L, ToUTF8(AsNode(t)->GetName())); }
 void SetNodeName(lua_State* L, ReferenceTarget* t, int v) { AsNode(t)->SetName(CheckText(L, v).c_str()); }
 
+// Levels of the node's subtree, the node included.
+int SubtreeHeight(INode* node) {
+    int height = 0;
+    std::vector<std::pair<INode*, int>> pending{{node, 1}};
+    while (!pending.empty()) {
+        auto [n, level] = pending.back();
+        pending.pop_back();
+        height = std::max(height, level);
+        for (int i = 0; i < n->NumberOfChildren(); ++i) pending.emplace_back(n->GetChildNode(i), level + 1);
+    }
+    return height;
+}
+
 void NodeParent(lua_State* L, ReferenceTarget* t) {
     INode* p = AsNode(t)->GetParentNode();
     PushSceneObject(L, p && !p->IsRootNode() ? p : nullptr, ScriptKind::Node);
@@ -72,8 +89,11 @@ void SetNodeParent(lua_State* L, ReferenceTarget* t, int v) {
     INode* node = AsNode(t);
     INode* parent = lua_isnil(L, v) ? ScriptHostOf(L).GetRootNode()
                                     : static_cast<INode*>(CheckSceneObject(L, v, ScriptKind::Node, "node"));
-    for (INode* p = parent; p; p = p->GetParentNode())
+    int depth = 0; // of the new parent, the scene root's children being at 1
+    for (INode* p = parent; p && !p->IsRootNode(); p = p->GetParentNode(), ++depth)
         if (p == node) luaL_error(L, "parent: %s cannot become a child of itself or of its own child", ToUTF8(node->GetName()).c_str());
+    if (depth + SubtreeHeight(node) > kMaxNodeDepth)
+        luaL_error(L, "parent: the scene would be nested deeper than %d levels", kMaxNodeDepth);
     parent->AttachChild(node, 1);
 }
 
