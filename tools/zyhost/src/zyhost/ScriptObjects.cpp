@@ -12,11 +12,16 @@ namespace {
 constexpr const char* kObjectMeta = "zyhost.object";
 constexpr const char* kHostKey = "zyhost.host";
 
-// A reference to the scene object that the host clears when the object is deleted.
+// A reference to the scene object that the host clears when the object is
+// deleted. Like any reference it keeps a controller or material alive while
+// the script holds it (nodes belong to the scene tree), and releasing it
+// deletes an object that the scene let go in the meantime (a controller
+// replaced by setController, a material of a reset scene), which nothing else
+// would ever delete.
 class ObjectWatch : public ReferenceMaker {
 public:
     explicit ObjectWatch(ReferenceTarget* target) { ReplaceReference(0, target, FALSE); }
-    ~ObjectWatch() override { ReplaceReference(0, nullptr, FALSE); }
+    ~ObjectWatch() override { ReplaceReference(0, nullptr, TRUE); }
     ReferenceTarget* Target() const { return target_; }
 
     int NumRefs() override { return 1; }
