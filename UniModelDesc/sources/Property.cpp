@@ -314,22 +314,9 @@ void AnimatedProperty<T>::update(const IModelArguments& arguments)
 {
     if (keys_.empty())
         return;
-    const double v = static_cast<double>(arguments.value(argument()));
-    if (v <= keys_.front().time) {
-        value_ = keys_.front().value;
-        return;
-    }
-    if (v >= keys_.back().time) {
-        value_ = keys_.back().value;
-        return;
-    }
-    // The first key later than v; its predecessor is at or before v.
-    auto hi = std::upper_bound(keys_.begin(), keys_.end(), v,
-                               [](double t, const KeyType& k) { return t < k.time; });
-    auto lo = hi - 1;
-    const double span = hi->time - lo->time;
-    const double s = span > 0 ? (v - lo->time) / span : 0.0;
-    value_ = interpolate(lo->value, hi->value, s);
+    const KeySpan span = findKeySpan(keys_, static_cast<double>(arguments.value(argument())));
+    value_ = span.lo == span.hi ? keys_[span.lo].value
+                                : interpolate(keys_[span.lo].value, keys_[span.hi].value, span.weight);
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #pragma once
 // The property classes: static values, key-framed values driven by an
 // argument, and the argument mirror.
+#include <cstddef>
 #include <vector>
 
 #include "BaseProperty.h"
@@ -44,6 +45,37 @@ struct Key {
     T value{};
     friend bool operator==(const Key&, const Key&) = default;
 };
+
+// Where argument value v falls among keys sorted by time: the value there is
+// (1 - weight) * keys[lo].value + weight * keys[hi].value. Values at or before
+// the first key, and a NaN, give the first key; values at or after the last
+// key give the last (lo == hi, weight 0). Otherwise bisection keeps
+// keys[lo].time <= v < keys[hi].time, so the span is never empty and never
+// leaves the array, whatever v is. `keys` must not be empty.
+struct KeySpan {
+    size_t lo = 0;
+    size_t hi = 0;
+    double weight = 0;
+};
+
+template <class K>
+KeySpan findKeySpan(const std::vector<K>& keys, double v)
+{
+    const size_t last = keys.size() - 1;
+    if (!(v > keys.front().time))
+        return {};
+    if (v >= keys[last].time)
+        return {last, last, 0.0};
+    size_t lo = 0, hi = last;
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (keys[mid].time <= v)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return {lo, hi, (v - keys[lo].time) / (keys[hi].time - keys[lo].time)};
+}
 
 // Keys sorted by ascending time, interpolated linearly between neighbours.
 // Instantiated for float, osg::Vec2f, osg::Vec3f and osg::Vec4f.

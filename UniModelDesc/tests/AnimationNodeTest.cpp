@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 
@@ -147,6 +148,9 @@ TEST(ArgAnimationNode, QuaternionInterpolation)
     const std::vector<RotationKey> keys = {{0.0, osg::Quatd()}, {1.0, osg::Quatd()}, {2.0, osg::Quatd()}, {3.0, kAboutZ}};
     const osg::Quatd mid = evaluateKeys(keys, 2.5, osg::Quatd());
     EXPECT_NEAR(mid.z, s, 1e-15);
+    // An argument that is not a number takes the first key, as the animated properties do.
+    const std::vector<PositionKey> moves = {{0.0, {1, 0, 0}}, {1.0, {2, 0, 0}}, {2.0, {3, 0, 0}}};
+    EXPECT_EQ(evaluateKeys(moves, std::numeric_limits<double>::quiet_NaN(), osg::Vec3d()), osg::Vec3d(1, 0, 0));
 }
 
 TEST(ArgAnimationNode, AccumulatesIntoTheParentsMatrix)

@@ -229,6 +229,29 @@ TEST(Node, DeletingANodeDeletesItsChildren)
     EXPECT_EQ(alive, 0);
 }
 
+TEST(Node, AModelTreeOfAnyDepthCanBeDestroyed)
+{
+    // Far deeper than the stack could hold one destructor frame per level.
+    static int alive = 0;
+    struct Counted : Node {
+        Counted() { ++alive; }
+        ~Counted() override { --alive; }
+    };
+    constexpr int kDepth = 300'000;
+    {
+        RootNode root;
+        root.setTopNode(std::make_unique<Counted>());
+        Node* tip = root.topNode();
+        for (int i = 1; i < kDepth; ++i) {
+            auto* next = new Counted;
+            tip->appendChild(next);
+            tip = next;
+        }
+        EXPECT_EQ(alive, kDepth);
+    }
+    EXPECT_EQ(alive, 0);
+}
+
 TEST(ModelFactoryManager, CreatesTheCoreClassesByName)
 {
     const std::pair<const char*, NodeKind> classes[] = {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "ByteBuilder.h"
 #include "IModelArguments.h"
@@ -93,6 +94,8 @@ TEST(Property, UpdateInterpolatesBetweenBisectedNeighbours)
     const Case cases[] = {
         {-1.0f, 0.0f}, {0.0f, 0.0f}, {0.25f, 2.5f}, {1.0f, 10.0f}, {2.0f, 0.0f}, {2.5f, -5.0f}, {3.0f, -10.0f},
         {7.0f, -10.0f},
+        // An argument that is not a number takes the first key (never a key past the array).
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
     };
     for (const Case& c : cases) {
         p->update(FixedArguments(c.argument));

@@ -3,6 +3,7 @@
 
 #include "UtilsTestModels.h"
 #include "utils/TextureChannels.h"
+#include "zy/ExtException.h"
 
 namespace model {
 namespace {
@@ -90,6 +91,27 @@ TEST(UtilsTextureChannels, ChannelsFollowTheOrderOfTheirSlots)
     EXPECT_EQ(node->vertices().data(), (std::vector<float>{0, 0, 0, 0, 3, 4, 5, 1, 2, //
                                                            1, 0, 0, 0, 8, 9, 10, 6, 7, //
                                                            0, 1, 0, 0, 13, 14, 15, 11, 12}));
+}
+
+TEST(UtilsTextureChannels, RenumberingRefusesAPresentChannelNoSlotNames)
+{
+    // Channels 0, 1 and 2 are present; the slots name 1 and 0 (out of order,
+    // so they are renumbered) but never 2.
+    auto material = makeMaterial({{kUv0, 2}, {kUv0 + 1, 2}, {kUv0 + 2, 2}});
+    material->setTexCoordChannel(0, 1);
+    material->setTexCoordChannel(1, 0);
+    auto node = makeRenderNode(material, {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, //
+                                          1, 0, 0, 0, 7, 8, 9, 1, 2, 3, //
+                                          0, 1, 0, 0, 4, 5, 6, 7, 8, 9},
+                               {0, 1, 2});
+    auto root = test::makeRoot();
+    root->addRenderNode(node);
+    try {
+        clean(*root);
+        ADD_FAILURE() << "an unnamed present channel was renumbered";
+    } catch (const zy::ExtException& e) {
+        EXPECT_STREQ(e.what(), "Invalid texture channel.");
+    }
 }
 
 TEST(UtilsTextureChannels, PresentChannelsArePackedDownward)

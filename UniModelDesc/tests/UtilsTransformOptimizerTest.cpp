@@ -11,6 +11,7 @@
 #include "transforms/BillboardNode.h"
 #include "transforms/Bone.h"
 #include "transforms/LodNode.h"
+#include "utils/ReferenceIndex.h"
 #include "utils/TransformOptimizer.h"
 #include "utils/TreeEdit.h"
 #include "zy/ExtException.h"
@@ -208,6 +209,42 @@ TEST(UtilsTransformOptimizer, StaticAnimatedBoneBecomesABoneTheSkinFollows)
     // A transform with a bone child is kept as it is.
     EXPECT_EQ(replaced->parent(), mover);
     EXPECT_EQ(mover->matrix().translation(), (osg::Vec3d{0, 0, 4}));
+}
+
+// A skin part takes only bones: moving its references to a plain node is
+// refused as a whole, and the tree edits leave everything as it was instead
+// of deleting a node that is still referenced.
+TEST(UtilsTransformOptimizer, RefusedRedirectLeavesTreeAndReferencesAlone)
+{
+    auto root = test::makeRoot();
+    auto* parent = addChild<TransformNode>(root->topNode(), translate(0, 0, 4));
+    auto* bone = addChild<Bone>(parent, translate(1, 0, 0), translate(0, 9, 0));
+    auto* child = addChild<Node>(bone);
+    auto connector = std::make_unique<Connector>();
+    connector->setControl(bone);
+    Connector* c = connector.get();
+    root->addConnector(std::move(connector));
+    auto skin = zy::makeRef<SkinNode>();
+    skin->setMaterial(makeMaterial());
+    ASSERT_TRUE(skin->addBone(bone));
+    root->addRenderNode(skin);
+
+    ReferenceIndex references(*root);
+    EXPECT_FALSE(references.redirect(bone, parent));
+    EXPECT_FALSE(dissolveNode(references, bone));
+    EXPECT_EQ(replaceNode(*root, references, bone, std::make_unique<TransformNode>(translate(1, 0, 0))), nullptr);
+    EXPECT_EQ(c->control(), bone) << "the connector, which took the parent, was moved back";
+    EXPECT_EQ(skin->partControl(0), bone);
+    EXPECT_EQ(references.referencesTo(bone).size(), 2u);
+    EXPECT_EQ(bone->parent(), parent);
+    EXPECT_EQ(child->parent(), bone);
+
+    // Another bone is taken by both.
+    auto* other = addChild<Bone>(parent, translate(1, 0, 0), translate(0, 9, 0));
+    EXPECT_TRUE(references.redirect(bone, other));
+    EXPECT_EQ(c->control(), other);
+    EXPECT_EQ(skin->partControl(0), other);
+    EXPECT_FALSE(references.isReferenced(bone));
 }
 
 TEST(UtilsTransformOptimizer, KeysWithinToleranceAreReduced)

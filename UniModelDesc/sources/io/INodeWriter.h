@@ -4,7 +4,7 @@
 // operation writes its base class's record first, then the fields its class
 // adds. The operations are declared in slot order.
 //
-// Operations that have no writer yet raise "No writer for record <class>."
+// Every operation is pure: a writer that misses one does not compile.
 namespace model {
 
 class RootNode;
@@ -38,27 +38,27 @@ public:
     virtual ~INodeWriter() = default;
 
     virtual void visitRootNode(RootNode& node) = 0;
-    virtual void visitConnector(Connector& node);
-    virtual void visitLightNode(LightNode& node);
-    virtual void visitNumberNode(NumberNode& node);
-    virtual void visitSkinNode(SkinNode& node);
-    virtual void visitRenderNode(RenderNode& node);
-    virtual void visitAnimatedFakeSpotLightsNode(AnimatedFakeSpotLightsNode& node);
-    virtual void visitFakeSpotLightsNode(FakeSpotLightsNode& node);
-    virtual void visitAnimatedFakeOmniLightsNode(AnimatedFakeOmniLightsNode& node);
-    virtual void visitFakeOmniLightsNode(FakeOmniLightsNode& node);
-    virtual void visitBaseRenderNode(BaseRenderNode& node);
-    virtual void visitSegmentsNode(SegmentsNode& node);
-    virtual void visitTreeShellNode(TreeShellNode& node);
-    virtual void visitShellNode(ShellNode& node);
-    virtual void visitBaseShellNode(BaseShellNode& node);
-    virtual void visitLodNode(LodNode& node);
-    virtual void visitIKBone(IKBone& node);
-    virtual void visitBone(Bone& node);
-    virtual void visitBillboardNode(BillboardNode& node);
-    virtual void visitArgVisibilityNode(ArgVisibilityNode& node);
-    virtual void visitArgAnimatedBone(ArgAnimatedBone& node);
-    virtual void visitArgAnimationNode(ArgAnimationNode& node);
+    virtual void visitConnector(Connector& node) = 0;
+    virtual void visitLightNode(LightNode& node) = 0;
+    virtual void visitNumberNode(NumberNode& node) = 0;
+    virtual void visitSkinNode(SkinNode& node) = 0;
+    virtual void visitRenderNode(RenderNode& node) = 0;
+    virtual void visitAnimatedFakeSpotLightsNode(AnimatedFakeSpotLightsNode& node) = 0;
+    virtual void visitFakeSpotLightsNode(FakeSpotLightsNode& node) = 0;
+    virtual void visitAnimatedFakeOmniLightsNode(AnimatedFakeOmniLightsNode& node) = 0;
+    virtual void visitFakeOmniLightsNode(FakeOmniLightsNode& node) = 0;
+    virtual void visitBaseRenderNode(BaseRenderNode& node) = 0;
+    virtual void visitSegmentsNode(SegmentsNode& node) = 0;
+    virtual void visitTreeShellNode(TreeShellNode& node) = 0;
+    virtual void visitShellNode(ShellNode& node) = 0;
+    virtual void visitBaseShellNode(BaseShellNode& node) = 0;
+    virtual void visitLodNode(LodNode& node) = 0;
+    virtual void visitIKBone(IKBone& node) = 0;
+    virtual void visitBone(Bone& node) = 0;
+    virtual void visitBillboardNode(BillboardNode& node) = 0;
+    virtual void visitArgVisibilityNode(ArgVisibilityNode& node) = 0;
+    virtual void visitArgAnimatedBone(ArgAnimatedBone& node) = 0;
+    virtual void visitArgAnimationNode(ArgAnimationNode& node) = 0;
     virtual void visitTransformNode(TransformNode& node) = 0;
     virtual void visitNode(Node& node) = 0;
     virtual void visitBaseNode(BaseNode& node) = 0;

@@ -39,31 +39,21 @@ osg::Vec3d interpolate(const osg::Vec3d& a, const osg::Vec3d& b, double s);
 // are closer than 1e-5 (1 − dot). The result is not renormalised.
 osg::Quatd slerp(const osg::Quatd& a, const osg::Quatd& b, double s);
 
-// Value of a key list at argument value v: clamped to the first and last keys,
-// otherwise interpolated between the neighbours found by bisection.
+// Value of a key list at argument value v: clamped to the first and last keys
+// (a NaN gives the first), otherwise interpolated between the neighbours that
+// findKeySpan finds by bisection.
 template <class T>
 T evaluateKeys(const std::vector<Key<T>>& keys, double v, const T& none)
 {
     if (keys.empty())
         return none;
-    if (v <= keys.front().time)
-        return keys.front().value;
-    if (v >= keys.back().time)
-        return keys.back().value;
-    // Invariant: keys[lo].time <= v < keys[hi].time, so the interval is never empty.
-    size_t lo = 0, hi = keys.size() - 1;
-    while (hi - lo > 1) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (keys[mid].time <= v)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    const double s = (v - keys[lo].time) / (keys[hi].time - keys[lo].time);
+    const KeySpan span = findKeySpan(keys, v);
+    if (span.lo == span.hi)
+        return keys[span.lo].value;
     if constexpr (std::is_same_v<T, osg::Quatd>)
-        return slerp(keys[lo].value, keys[hi].value, s);
+        return slerp(keys[span.lo].value, keys[span.hi].value, span.weight);
     else
-        return interpolate(keys[lo].value, keys[hi].value, s);
+        return interpolate(keys[span.lo].value, keys[span.hi].value, span.weight);
 }
 
 } // namespace model

@@ -141,7 +141,8 @@ bool NumberNodeConverter::convert(RootNode& root)
         Node* parent = number.root->parent();
         if (!parent)
             continue; // a number root at the top stays: there is nowhere to move to
-        references.redirect(number.root, parent);
+        if (!references.redirect(number.root, parent))
+            continue; // a holder refuses the parent: the root stays rather than leave it a deleted node
         delete number.root;
     }
     return true;

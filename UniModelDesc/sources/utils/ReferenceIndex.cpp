@@ -100,26 +100,35 @@ bool ReferenceIndex::controlsGeometry(const Node* node) const
     return std::any_of(refs.begin(), refs.end(), [](const Reference& r) { return r.isGeometry(); });
 }
 
-void ReferenceIndex::redirect(Node* from, Node* to)
+bool ReferenceIndex::redirect(Node* from, Node* to)
 {
     if (from == to)
-        return;
+        return true;
     const auto found = byNode_.find(from);
     if (found == byNode_.end())
-        return;
-    std::vector<Reference> moved = std::move(found->second);
+        return true;
+    std::vector<Reference>& moving = found->second;
+    for (size_t i = 0; i < moving.size(); ++i) {
+        if (moving[i].setControl(to))
+            continue;
+        // Refused: the ones already moved go back (they held `from` before).
+        for (size_t j = 0; j < i; ++j)
+            (void)moving[j].setControl(from);
+        return false;
+    }
+    std::vector<Reference> moved = std::move(moving);
     byNode_.erase(found);
     std::vector<Reference>& target = byNode_[to];
-    for (const Reference& r : moved) {
-        r.setControl(to);
-        target.push_back(r);
-    }
+    target.insert(target.end(), moved.begin(), moved.end());
+    return true;
 }
 
-void ReferenceIndex::move(const Reference& reference, Node* from, Node* to)
+bool ReferenceIndex::move(const Reference& reference, Node* from, Node* to)
 {
     if (from == to)
-        return;
+        return true;
+    if (!reference.setControl(to))
+        return false;
     auto found = byNode_.find(from);
     if (found != byNode_.end()) {
         auto& refs = found->second;
@@ -132,8 +141,8 @@ void ReferenceIndex::move(const Reference& reference, Node* from, Node* to)
         if (refs.empty())
             byNode_.erase(found);
     }
-    reference.setControl(to);
     byNode_[to].push_back(reference);
+    return true;
 }
 
 void ReferenceIndex::transformGeometryOf(const Node* node, const osg::Mat4d& m) const

@@ -39,10 +39,14 @@ public:
     bool controlsConnectorOrLight(const Node* node) const;
     bool controlsGeometry(const Node* node) const;
 
-    // Moves every reference from one node to another.
-    void redirect(Node* from, Node* to);
-    // Moves one reference (currently pointing at from) to another node.
-    void move(const Reference& reference, Node* from, Node* to);
+    // Moves every reference from one node to another, all or none: when a
+    // holder refuses `to` (a skin part only takes bones), every reference
+    // stays on `from` and the result is false. Whoever deletes `from`
+    // afterwards must check it, or a holder would keep a deleted node.
+    [[nodiscard]] bool redirect(Node* from, Node* to);
+    // Moves one reference (currently pointing at from) to another node; false,
+    // with nothing changed, when its holder refuses `to`.
+    [[nodiscard]] bool move(const Reference& reference, Node* from, Node* to);
     // Applies m to all geometry that hangs directly on node.
     void transformGeometryOf(const Node* node, const osg::Mat4d& m) const;
 

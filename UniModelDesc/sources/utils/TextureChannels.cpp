@@ -145,6 +145,9 @@ void checkRenumbering(const Layout& before, const Layout& after,
         const int c = vertexChannel(t);
         if (!oldFormat.has(c))
             continue;
+        const std::vector<int32_t> named = before.namedChannels(false);
+        if (std::find(named.begin(), named.end(), t) == named.end())
+            raiseCheck("Invalid texture channel.");
         const int to = destination[c];
         if (to < 0 || to >= VertexFormat::kChannelCount)
             raiseCheck("Can't find dest channel.");

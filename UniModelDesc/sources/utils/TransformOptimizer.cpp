@@ -102,10 +102,8 @@ private:
             default:
                 break;
             }
-            if (replacement) {
-                replaceNode(root_, references_, node, std::move(replacement));
+            if (replacement && replaceNode(root_, references_, node, std::move(replacement)))
                 changed_ = true;
-            }
         }
     }
 
@@ -210,19 +208,15 @@ private:
             case NodeKind::TmpNumberRoot:
                 break;
             case NodeKind::Node:
-                if (isRemovable(node, references_)) {
-                    dissolveNode(references_, node);
+                if (isRemovable(node, references_) && dissolveNode(references_, node))
                     changed_ = true;
-                }
                 break;
             case NodeKind::TransformNode:
-                if (isRemovable(node, references_)) {
-                    dissolveNode(references_, node);
+                if (isRemovable(node, references_) && dissolveNode(references_, node))
                     changed_ = true;
-                } else if (isCollapsible(node, references_)) {
-                    replaceNode(root_, references_, node, plainNodeFor(*node));
+                else if (isCollapsible(node, references_) &&
+                         replaceNode(root_, references_, node, plainNodeFor(*node)))
                     changed_ = true;
-                }
                 break;
             default:
                 raiseUnknownKind(node);
@@ -249,9 +243,10 @@ private:
             }
             if (control == start)
                 continue;
+            if (!references_.move(reference, start, control))
+                continue;
             if (!passed.isIdentity())
                 reference.transformGeometry(passed);
-            references_.move(reference, start, control);
             changed_ = true;
         }
     }
@@ -303,8 +298,9 @@ private:
                 group.push_back(child);
                 continue;
             }
+            if (!references_.redirect(child, *equal))
+                continue;
             moveChildren(child, *equal);
-            references_.redirect(child, *equal);
             delete child;
             changed_ = true;
         }

@@ -41,8 +41,9 @@ void moveChildren(Node* from, Node* to)
 Node* replaceNode(RootNode& root, ReferenceIndex& references, Node* node, std::unique_ptr<Node> replacement)
 {
     Node* fresh = replacement.get();
+    if (!references.redirect(node, fresh))
+        return nullptr;
     moveChildren(node, fresh);
-    references.redirect(node, fresh);
     if (Node* parent = node->parent()) {
         parent->insertChildBefore(replacement.release(), node);
         delete node;
@@ -52,13 +53,15 @@ Node* replaceNode(RootNode& root, ReferenceIndex& references, Node* node, std::u
     return fresh;
 }
 
-void dissolveNode(ReferenceIndex& references, Node* node)
+bool dissolveNode(ReferenceIndex& references, Node* node)
 {
     Node* parent = node->parent();
+    if (!references.redirect(node, parent))
+        return false;
     while (Node* child = node->firstChild())
         parent->insertChildBefore(child, node);
-    references.redirect(node, parent);
     delete node;
+    return true;
 }
 
 bool isCollapsible(const Node* node, const ReferenceIndex& references)

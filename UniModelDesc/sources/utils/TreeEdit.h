@@ -21,13 +21,14 @@ std::vector<Node*> postOrder(Node* top);
 
 // Puts replacement where node is (among its siblings, or as the root's top
 // node), moves node's children below it in order, redirects every reference
-// and deletes node. Returns the replacement.
+// and deletes node. Returns the replacement; null, with nothing changed, when
+// a holder refuses the replacement (a skin keeps its bones).
 Node* replaceNode(RootNode& root, ReferenceIndex& references, Node* node, std::unique_ptr<Node> replacement);
 
 // Moves node's children, in order, to node's place in its parent's child list,
 // redirects every reference to the parent and deletes node. node must have a
-// parent.
-void dissolveNode(ReferenceIndex& references, Node* node);
+// parent. False, with nothing changed, when a holder refuses the parent.
+bool dissolveNode(ReferenceIndex& references, Node* node);
 
 // Moves all children of from to the end of to's child list.
 void moveChildren(Node* from, Node* to);

@@ -42,6 +42,8 @@ public:
     void visitFakeSpotLightsNode(FakeSpotLightsNode& node) override;
     void visitAnimatedFakeOmniLightsNode(AnimatedFakeOmniLightsNode& node) override;
     void visitAnimatedFakeSpotLightsNode(AnimatedFakeSpotLightsNode& node) override;
+    // No node of this kind is ever made, so it has no record: raises.
+    void visitTreeShellNode(TreeShellNode& node) override;
 
 protected:
     io::IBinaryFileW& out_;

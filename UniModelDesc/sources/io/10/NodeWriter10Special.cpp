@@ -103,4 +103,9 @@ void NodeWriter10::visitAnimatedFakeSpotLightsNode(AnimatedFakeSpotLightsNode& n
     writeAnimation(out_, node, node.lightList().lights().size(), node.effectiveKind());
 }
 
+void NodeWriter10::visitTreeShellNode(TreeShellNode&)
+{
+    ZY_THROW("No writer for record model::TreeShellNode.");
+}
+
 } // namespace model
