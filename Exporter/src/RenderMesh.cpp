@@ -155,11 +155,12 @@ CornerRows gatherCorners(const MeshSource& source, const FaceSelection& selectio
     }
 
     uint32_t n = 0;
+    std::vector<uint8_t> missing(uvs.size(), 0);
     for (int f = 0; f < mesh.getNumFaces(); ++f) {
         const Face& face = mesh.faces[f];
         if (!selection.contains(face))
             continue;
-        std::vector<bool> missing(uvs.size(), false);
+        std::fill(missing.begin(), missing.end(), 0);
         for (int k = 0; k < 3; ++k) {
             const int corner = kCornerFaceVertex[k];
             const DWORD vertex = face.v[corner];
@@ -180,7 +181,7 @@ CornerRows gatherCorners(const MeshSource& source, const FaceSelection& selectio
             }
             for (size_t j = 0; j < uvs.size(); ++j)
                 if (!readUv(uvs[j], f, corner, row + corners.texOffset() + 2 * j))
-                    missing[j] = true;
+                    missing[j] = 1;
             if (keepGroups)
                 corners.groups.push_back(face.smGroup);
             if (options.weights) {

@@ -1,4 +1,5 @@
 // Shape objects: collision segments and render nodes of lines.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include "RootNode.h"
 #include "SegmentsNode.h"
 #include "Util.h"
+#include "utils/CellHash.h"
 #include "transforms/TransformNode.h"
 #include "zy/ExtException.h"
 
@@ -88,10 +90,16 @@ private:
     struct CellHash {
         size_t operator()(const Cell& c) const
         {
-            return std::hash<int64_t>()(c.x * 73856093 ^ c.y * 19349663 ^ c.z * 83492791);
+            const int64_t cell[3] = {c.x, c.y, c.z};
+            return model::cellBucket(cell, 0, 31);
         }
     };
-    static int64_t cellAxis(float v) { return int64_t(std::floor(double(v) / (2.0 * kPositionTolerance))); }
+    // Cell numbers are clamped far inside the integer range; the exact test
+    // decides for points in the outermost cells.
+    static int64_t cellAxis(float v)
+    {
+        return int64_t(std::clamp(std::floor(double(v) / (2.0 * kPositionTolerance)), -4.0e18, 4.0e18));
+    }
     static Cell cellOf(const Point3& p) { return {cellAxis(p.x), cellAxis(p.y), cellAxis(p.z)}; }
     static bool near(const Point3& a, const Point3& b)
     {

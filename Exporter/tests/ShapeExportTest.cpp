@@ -122,6 +122,8 @@ TEST_F(ShapeExport, LinesShareEndPointsAndTakeTheWireColour)
         {{{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}}, true, 4, 8},
         // Two splines meeting at (1, 0, 0) (the second within 1e-6 of it).
         {{{{0, 0, 0}, {1, 0, 0}}, {{1.0000005f, 0, 0}, {1, 1, 0}}}, false, 3, 4},
+        // Far out: the cells of the point grid must not overflow.
+        {{{{1e30f, 0, 0}, {1e30f, -1e30f, 0}, {1e30f, 0, 0}}}, false, 2, 4},
     };
     for (const Case& c : cases) {
         SetUp();
