@@ -236,6 +236,25 @@ TEST_F(Model, AssigningSubControllersChecksIndexAndValueType) {
     EXPECT_EQ(watch.messages.back(), REFMSG_SUBANIM_STRUCTURE_CHANGED);
 }
 
+// The owner of the driven parameter answers the dimension query.
+struct DimensionOwner : Recorder {
+    using Recorder::Recorder;
+    RefResult NotifyRefChanged(const Interval& i, RefTargetHandle h, PartID& part, RefMessage m, BOOL p) override {
+        if (m == REFMSG_GET_PARAM_DIM) *reinterpret_cast<ParamDimension**>(part) = &dimension;
+        return Recorder::NotifyRefChanged(i, h, part, m, p);
+    }
+    ParamDimension dimension;
+};
+
+TEST_F(Model, TracksTakeTheDrivenParametersDimension) {
+    auto* c = Make<FloatArgBasedControl>();
+    c->AppendNewTrack();
+    EXPECT_EQ(c->GetParamDimension(0), defaultDim());
+    DimensionOwner owner(c);
+    EXPECT_EQ(c->GetParamDimension(0), &owner.dimension);
+    EXPECT_EQ(c->GetParamDimension(1), &owner.dimension);
+}
+
 TEST_F(Model, DisablingNotifiesOnlyOnAChange) {
     auto* c = Make<FloatArgBasedControl>();
     Recorder watch(c);
