@@ -1,5 +1,7 @@
 #include "ArgLinkCtrl.h"
 
+#include <algorithm>
+
 #include "ArgBasedManager.h"
 #include "ArgLinkIds.h"
 #include "TrackListEditor.h"
@@ -7,6 +9,22 @@
 namespace {
 
 ArgBasedManager& Manager() { return ArgBasedManager::Get(); }
+
+// True when target is maker or references it, directly or through others: taking
+// it as a part would make evaluation run in a circle.
+bool ReachesMaker(ReferenceTarget* target, ReferenceMaker* maker) {
+    std::vector<ReferenceMaker*> pending{target};
+    std::vector<ReferenceMaker*> seen;
+    while (!pending.empty()) {
+        ReferenceMaker* m = pending.back();
+        pending.pop_back();
+        if (!m || std::find(seen.begin(), seen.end(), m) != seen.end()) continue;
+        if (m == maker) return true;
+        seen.push_back(m);
+        for (int i = 0; i < m->NumRefs(); ++i) pending.push_back(m->GetReference(i));
+    }
+    return false;
+}
 
 } // namespace
 
@@ -37,7 +55,7 @@ Control* ArgLinkCtrl::GetTrackController(int index) {
 int ArgLinkCtrl::AppendTrack(Control* controller) {
     // A controller of another value type would be evaluated into the wrong kind
     // of value, so it is refused like a missing one.
-    if (!controller || controller->SuperClassID() != SuperClassID()) return -1;
+    if (!controller || controller->SuperClassID() != SuperClassID() || ReachesMaker(controller, this)) return -1;
     tracks_.push_back(nullptr);
     entries_.emplace_back();
     const int index = NumTracks() - 1;
@@ -164,7 +182,7 @@ MSTR ArgLinkCtrl::SubAnimName(int i) {
 BOOL ArgLinkCtrl::AssignController(Animatable* control, int subAnim) {
     if (subAnim < 0 || subAnim > NumTracks()) return FALSE;
     auto* c = static_cast<Control*>(control);
-    if (c && c->SuperClassID() != SuperClassID()) return FALSE;
+    if (c && (c->SuperClassID() != SuperClassID() || ReachesMaker(c, this))) return FALSE;
     ReplaceReference(SubNumToRefNum(subAnim), c);
     NotifyStructure();
     return TRUE;

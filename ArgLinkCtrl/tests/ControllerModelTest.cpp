@@ -227,6 +227,12 @@ TEST_F(Model, AssigningSubControllersChecksIndexAndValueType) {
     Control* wrongKind = NewLinearFloatControl();
     EXPECT_FALSE(c->AssignController(wrongKind, 0));
     wrongKind->DeleteMe();
+    // A part that depends on the controller would make evaluation circular.
+    auto* outer = Make<RotationArgBasedControl>();
+    ASSERT_EQ(outer->AppendTrack(c), 0);
+    EXPECT_FALSE(c->AssignController(outer, 0));
+    EXPECT_EQ(c->AppendTrack(outer), -1);
+    EXPECT_FALSE(c->AssignController(c, 1));
     ASSERT_TRUE(c->AssignController(replacement, 1)); // the static controller
     EXPECT_EQ(c->GetReference(1), replacement);
     EXPECT_EQ(c->SubNumToRefNum(1), 1);
