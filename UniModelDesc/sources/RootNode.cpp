@@ -93,6 +93,21 @@ uint32_t RootNode::argumentCount() const
 void RootNode::save(const zy::string& path, uint16_t version)
 {
     io::MemBinaryFileW image;
+    writeImage(image, version);
+
+    // Only a complete image reaches the file layer; its write files are
+    // atomic, so a failure below leaves any existing file as it was.
+    const std::unique_ptr<zy::fs::File> file = zy::fs::open(path, zy::fs::Mode::Write);
+    if (!file)
+        ZY_THROW("Can't open " + path);
+    const bool written =
+        image.forEachPiece([&](const uint8_t* data, size_t n) { return file->write(data, n) == n; });
+    if (!written || !file->close())
+        ZY_THROW("Can't write " + path);
+}
+
+void RootNode::writeImage(io::MemBinaryFileW& image, uint16_t version)
+{
     const std::unique_ptr<IClassWriter> writer = createClassWriter(version, image);
     if (!writer)
         ZY_THROWF("Unsupported version %d", static_cast<int>(version));
@@ -109,16 +124,6 @@ void RootNode::save(const zy::string& path, uint16_t version)
         MaterialListScope materials(*this);
         writer->write(*this);
     }
-
-    // Only a complete image reaches the file layer; its write files are
-    // atomic, so a failure below leaves any existing file as it was.
-    const std::unique_ptr<zy::fs::File> file = zy::fs::open(path, zy::fs::Mode::Write);
-    if (!file)
-        ZY_THROW("Can't open " + path);
-    const bool written =
-        image.forEachPiece([&](const uint8_t* data, size_t n) { return file->write(data, n) == n; });
-    if (!written || !file->close())
-        ZY_THROW("Can't write " + path);
 }
 
 namespace {

@@ -12,6 +12,10 @@
 #include "NodeLists.h"
 #include "zy/Shared.h"
 
+namespace io {
+class MemBinaryFileW;
+}
+
 namespace model {
 
 class Connector;
@@ -99,6 +103,9 @@ public:
     // Raises "Unsupported version %d" or "Can't open <path>"; a failed save
     // leaves no file behind and an existing file untouched.
     void save(const zy::string& path, uint16_t version);
+    // The same bytes as save, into a memory image (for tools that check or
+    // stream the result before it reaches a file).
+    void writeImage(io::MemBinaryFileW& image, uint16_t version);
 
 private:
     std::unique_ptr<Node> top_;

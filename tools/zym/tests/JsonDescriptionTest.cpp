@@ -6,6 +6,9 @@
 #include "zym/FileReader.h"
 #include "zym/Checker.h"
 #include "zym/JsonText.h"
+#include "zym/ModelBuilder.h"
+
+#include <cfloat>
 
 #include <fstream>
 #include <iterator>
@@ -49,7 +52,7 @@ TEST(JsonDescription, ErrorsNameThePlace)
     const Case cases[] = {
         {"\"/twin\"", "1", "render_nodes[0].parts[0].control: no node has the path \"/twin\""},
         {"\"/nowhere\"", "1", "no node has the path \"/nowhere\""},
-        {"-1", "1", "render_nodes[0].parts[0].control: the integer is out of range"},
+        {"-1", "1", "render_nodes[0].parts[0].control: -1 is out of range"},
         {"1", "17", "materials[0].textures[0].slot: texture slots are numbered 0 to 16"},
         {"1", "\"Shiny\"", "unknown texture slot \"Shiny\""},
     };
@@ -137,19 +140,49 @@ namespace zym::test {
 namespace {
 
 // A chain deeper than the JSON description allows is refused with a message,
-// while the checker still reads it.
+// while the checker still reads it; paths stay cheap however deep the chain.
 TEST(JsonDescription, TooDeepATreeIsRefusedNotOverflowed)
 {
-    Json top = {{"class", "Node"}, {"name", "n"}};
-    for (int depth = 0; depth < 1100; ++depth)
-        top = {{"class", "Node"}, {"name", "n"}, {"children", Json::array({std::move(top)})}};
-    const std::vector<std::uint8_t> bytes = buildBytes(Json{{"root", {{"name", "deep"}}}, {"tree", std::move(top)}});
+    Description d;
+    d.root.name = "deep";
+    d.root.boundingBox = d.root.userBox = d.root.lightBox =
+        Box{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
+    for (int i = 0; i <= 1100; ++i) {
+        TreeNode n;
+        n.name = "n";
+        n.parent = i - 1;
+        d.nodes.push_back(n);
+    }
+    const std::string path = tempPath("deep.zym");
+    buildFile(d, path, 10);
+    const std::vector<std::uint8_t> bytes = readFileBytes(path);
     EXPECT_TRUE(checkFile(bytes).empty());
     try {
         dumpBytes(bytes);
         ADD_FAILURE() << "a 1101-level tree was described";
     } catch (const zy::ExtException& e) {
         EXPECT_NE(e.message().find("deeper than 1000 levels"), std::string::npos) << e.message();
+    }
+}
+
+// Descriptions nested far deeper than a tree may be are refused at the limit,
+// in time and memory proportional to the text read so far.
+TEST(JsonDescription, DeeplyNestedDescriptionsAreRefusedAtTheLimit)
+{
+    for (const std::size_t depth : {1001u, 100000u}) {
+        std::string text = R"({"root": {"name": "r"}, "tree": )";
+        for (std::size_t i = 0; i < depth; ++i)
+            text += R"({"name": "n", "children": [)";
+        text += "{}";
+        for (std::size_t i = 0; i < depth; ++i)
+            text += "]}";
+        text += "}";
+        try {
+            parseDescription(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 0);
+            ADD_FAILURE() << depth << " levels were accepted";
+        } catch (const zy::ExtException& e) {
+            EXPECT_NE(e.message().find("the tree is deeper than 1000 levels"), std::string::npos) << e.message();
+        }
     }
 }
 

@@ -62,17 +62,27 @@ public:
     std::vector<Problem> run()
     {
         checkHeaderFields();
+        checkRecord(d_.root);
         checkBoxes();
-        for (const Material& m : d_.root.materials)
+        for (const Material& m : d_.root.materials) {
             checkMaterial(m);
+            checkProperties(d_.root, m.uniforms);
+            checkProperties(d_.root, m.animatedUniforms);
+        }
         checkTree();
         for (const Connector& c : d_.connectors) {
+            checkRecord(c);
+            checkProperties(c, c.connectorProperties);
             checkCategory(c);
             checkRef(c.control, "connector control");
         }
         for (const Shell& s : d_.shells)
             checkShell(s);
         for (const Light& l : d_.lights) {
+            checkRecord(l);
+            checkProperties(l, l.lightProperties);
+            if (l.type > 1)
+                add(l, l.control.offset + 4, zy::format("light type %u is neither 0 (omni) nor 1 (spot)", l.type));
             checkCategory(l);
             checkRef(l.control, "light control");
         }
@@ -93,7 +103,11 @@ public:
     }
 
 private:
-    void add(std::uint64_t offset, std::string message) { problems_.push_back({offset, std::move(message)}); }
+    void add(std::uint64_t offset, std::string message) { problems_.push_back({offset, std::move(message), {}}); }
+    void add(const NodeHeader& h, std::uint64_t offset, std::string message)
+    {
+        problems_.push_back({offset, std::move(message), label(h)});
+    }
 
     std::string label(const NodeHeader& h) const
     {
@@ -153,8 +167,8 @@ private:
     {
         const std::uint32_t expected = expectedCategory(h.kind);
         if (h.category != expected)
-            add(h.offset + 8 + h.name.size(), zy::format("%s has category mask %u, its class has %u",
-                                                         label(h).c_str(), h.category, expected));
+            add(h, h.offset + 8 + h.name.size(),
+                zy::format("category mask %u, its class has %u", h.category, expected));
     }
 
     void checkRef(const NodeRef& ref, const char* what)
@@ -194,22 +208,84 @@ private:
         for (std::uint32_t i = 0; i < d_.nodes.size(); ++i) {
             const TreeNode& n = d_.nodes[i];
             if (n.kind == Kind::LodNode && n.lodRanges.size() != children[i])
-                add(n.offset, zy::format("%s has %zu ranges for %u children", label(n).c_str(), n.lodRanges.size(),
-                                         children[i]));
+                add(n, n.offset, zy::format("%zu ranges for %u children", n.lodRanges.size(), children[i]));
         }
+    }
+
+    // The checks every record's header and own properties get.
+    void checkRecord(const NodeHeader& h)
+    {
+        checkProperties(h, h.properties);
+        checkRevision(h);
+    }
+
+    // "__VERSION__" is the revision the classes that have one put in their
+    // own list (other classes may carry one of any value).
+    void checkRevision(const NodeHeader& h)
+    {
+        const std::uint32_t revision = classRevision(h.kind);
+        if (revision == 0)
+            return;
+        std::size_t found = 0;
+        for (const Property& p : h.properties) {
+            if (p.name != "__VERSION__")
+                continue;
+            if (found > 0)
+                add(h, p.offset, "a second \"__VERSION__\" property");
+            else if (p.type != PropertyType::UInt)
+                add(h, p.offset, zy::format("\"__VERSION__\" is a %s property, an unsigned integer %u is expected",
+                                            std::string(propertyTypeTag(p.type)).c_str(), revision));
+            else if (p.uintValue != revision)
+                add(h, p.offset, zy::format("\"__VERSION__\" is %u, its class has revision %u", p.uintValue,
+                                            revision));
+            ++found;
+        }
+        if (found == 0)
+            add(h, h.offset, zy::format("no \"__VERSION__\" property (revision %u expected)", revision));
+    }
+
+    void checkProperties(const NodeHeader& h, const std::vector<Property>& list)
+    {
+        for (const Property& p : list)
+            for (std::size_t k = 1; k < p.keys.size(); ++k)
+                if (!(p.keys[k - 1].time <= p.keys[k].time)) {
+                    add(h, p.offset, zy::format("property '%s': key %zu at time %g follows time %g (keys are sorted by time)",
+                                                p.name.c_str(), k, p.keys[k].time, p.keys[k - 1].time));
+                    break;
+                }
+    }
+
+    template <class Keys>
+    void checkKeyTimes(const TreeNode& n, const Keys& keys, const char* what)
+    {
+        for (std::size_t k = 1; k < keys.size(); ++k)
+            if (!(keys[k - 1].first <= keys[k].first)) {
+                add(n, n.offset, zy::format("%s key %zu at time %g follows time %g (keys are sorted by time)", what, k,
+                                            keys[k].first, keys[k - 1].first));
+                return;
+            }
     }
 
     void checkTreeNode(const TreeNode& n)
     {
+        checkRecord(n);
+        for (const PositionTrack& t : n.animation.positionTracks)
+            checkKeyTimes(n, t.keys, "position");
+        for (const RotationTrack& t : n.animation.rotationTracks)
+            checkKeyTimes(n, t.keys, "rotation");
+        for (const ScaleTrack& t : n.animation.scaleTracks) {
+            checkKeyTimes(n, t.orientationKeys, "scale orientation");
+            checkKeyTimes(n, t.scaleKeys, "scale");
+        }
         if (!isArgAnimationKind(n.kind))
             return;
         const Kind effective = effectiveAnimationKind(n);
         if (effective != n.kind)
-            add(n.offset, zy::format("%s is written as \"%s\", its tracks make it \"%s\"", label(n).c_str(),
+            add(n, n.offset, zy::format("written as \"%s\", its tracks make it \"%s\"",
                                      std::string(className(n.kind)).c_str(),
                                      std::string(className(effective)).c_str()));
         auto invalid = [&](const char* what) {
-            add(n.offset, zy::format("%s has a %s track without argument", label(n).c_str(), what));
+            add(n, n.offset, zy::format("a %s track without argument", what));
         };
         for (const PositionTrack& t : n.animation.positionTracks)
             if (t.argument == -1)
@@ -222,27 +298,66 @@ private:
                 invalid("scale");
     }
 
-    void checkGeometry(const NodeHeader& h, const VertexFormat& format, const Vertices& v, const Indices& ix)
+    // parts: the part count of a render or number node, whose fourth position
+    // component numbers the vertex's part; 0 for other geometry.
+    void checkGeometry(const NodeHeader& h, const VertexFormat& format, const Vertices& v, const Indices& ix,
+                       std::size_t parts = 0)
     {
+        checkPrimitive(h, ix);
+        const std::uint32_t positions = std::min<std::uint32_t>(format[0], 3);
+        const bool partNumbers = parts > 0 && format[0] >= 4;
+        if (v.components == stride(format))
+            for (std::uint32_t i = 0; i < v.count; ++i) {
+                const float* vertex = v.values.data() + std::size_t(i) * v.components;
+                const std::uint64_t at = v.offset + 8 + std::uint64_t(i) * v.components * 4;
+                if (!std::all_of(vertex, vertex + positions, [](float f) { return std::isfinite(f); })) {
+                    add(h, at, zy::format("vertex %u has a position that is not a finite number", i));
+                    break;
+                }
+                if (partNumbers && !(vertex[3] >= 0 && vertex[3] < float(parts) && vertex[3] == std::floor(vertex[3]))) {
+                    add(h, at + 12, zy::format("vertex %u has part number %g, the node has parts 0 to %zu", i,
+                                               double(vertex[3]), parts - 1));
+                    break;
+                }
+            }
         const std::uint32_t expected = v.count == 0 ? 0 : stride(format);
         if (v.components != expected)
-            add(v.offset + 4, zy::format("%s has %u components per vertex, its vertex format has %u",
-                                         label(h).c_str(), v.components, expected));
+            add(h, v.offset + 4, zy::format("%u components per vertex, its vertex format has %u", v.components, expected));
         const std::uint8_t minimal = minimalWidthCode(ix.values);
         if (ix.widthCode != minimal)
-            add(ix.offset, zy::format("%s has index width code %u, its largest index needs %u", label(h).c_str(),
-                                      ix.widthCode, minimal));
+            add(h, ix.offset, zy::format("index width code %u, its largest index needs %u", ix.widthCode, minimal));
         const std::uint64_t width = std::uint64_t(1) << ix.widthCode;
         for (std::size_t j = 0; j < ix.values.size(); ++j)
             if (ix.values[j] >= v.count) {
-                add(ix.offset + 9 + j * width, zy::format("%s: index %zu is %u, past the %u vertices",
-                                                          label(h).c_str(), j, ix.values[j], v.count));
+                add(h, ix.offset + 9 + j * width,
+                    zy::format("index %zu is %u, past the %u vertices", j, ix.values[j], v.count));
                 break;
             }
     }
 
+    // Primitive types the engine draws, and the index counts they can take.
+    void checkPrimitive(const NodeHeader& h, const Indices& ix)
+    {
+        const std::size_t n = ix.values.size();
+        bool fits = true;
+        switch (ix.primitive) {
+        case 0: break;                             // points
+        case 1: fits = n % 2 == 0; break;          // lines
+        case 2: fits = n != 1; break;              // line strip
+        case 5: fits = n % 3 == 0; break;          // triangle list
+        case 6:
+        case 7: fits = n == 0 || n >= 3; break;    // triangle strip and fan
+        default:
+            add(h, ix.offset + 5, zy::format("primitive type %u is none of 0, 1, 2, 5, 6 and 7", ix.primitive));
+            return;
+        }
+        if (!fits)
+            add(h, ix.offset + 5, zy::format("%zu indices do not make whole primitives of type %u", n, ix.primitive));
+    }
+
     void checkShell(const Shell& s)
     {
+        checkRecord(s);
         checkCategory(s);
         checkRef(s.control, "shell control");
         if (s.kind == Kind::ShellNode)
@@ -251,14 +366,14 @@ private:
 
     void checkRenderItem(const RenderItem& r)
     {
+        checkRecord(r);
         checkCategory(r);
         if (r.reserved != 0)
-            add(r.materialOffset - 4, zy::format("%s: the reserved field before the material is not 0",
-                                                 label(r).c_str()));
+            add(r, r.materialOffset - 4, "the reserved field before the material is not 0");
         const bool materialKnown = r.material < d_.root.materials.size();
         if (!materialKnown)
-            add(r.materialOffset, zy::format("%s: material %u is past the %zu materials", label(r).c_str(),
-                                             r.material, d_.root.materials.size()));
+            add(r, r.materialOffset,
+                zy::format("material %u is past the %zu materials", r.material, d_.root.materials.size()));
         if (isFakeLightKind(r.kind)) {
             checkFakeLights(r);
             return;
@@ -266,27 +381,27 @@ private:
         for (const NodeRef& bone : r.bones) {
             checkRef(bone, "bone");
             if (bone.index < d_.nodes.size() && !isBoneKind(d_.nodes[bone.index].kind))
-                add(bone.offset, zy::format("%s: bone %u is a %s, not a bone", label(r).c_str(), bone.index,
+                add(r, bone.offset, zy::format("bone %u is a %s, not a bone", bone.index,
                                             std::string(shortClassName(d_.nodes[bone.index].kind)).c_str()));
         }
         if (r.kind != Kind::SkinNode) {
             if (r.parts.empty())
-                add(r.materialOffset + 4, zy::format("%s has no parts", label(r).c_str()));
+                add(r, r.materialOffset + 4, "no parts");
             std::uint32_t start = 0;
             for (const Part& part : r.parts) {
                 checkRef(part.control, "part control");
                 if (part.end < start || part.end > r.indices.values.size())
-                    add(part.control.offset + 4, zy::format("%s: part end %u is outside %u..%zu", label(r).c_str(),
-                                                            part.end, start, r.indices.values.size()));
+                    add(r, part.control.offset + 4,
+                        zy::format("part end %u is outside %u..%zu", part.end, start, r.indices.values.size()));
                 start = std::max(start, part.end);
             }
             if (!r.parts.empty() && start != r.indices.values.size())
-                add(r.materialOffset + 4, zy::format("%s: the parts cover %u of %zu indices", label(r).c_str(),
-                                                     start, r.indices.values.size()));
+                add(r, r.materialOffset + 4,
+                    zy::format("the parts cover %u of %zu indices", start, r.indices.values.size()));
         }
         const VertexFormat format = materialKnown ? d_.root.materials[r.material].vertexFormat : VertexFormat{};
         if (materialKnown)
-            checkGeometry(r, format, r.vertices, r.indices);
+            checkGeometry(r, format, r.vertices, r.indices, r.kind == Kind::SkinNode ? 0 : r.parts.size());
     }
 
     void checkFakeLights(const RenderItem& r)
@@ -296,27 +411,25 @@ private:
             const FakeControl& control = r.controls[c];
             checkRef(control.control, "fake-light control");
             if (control.end < start || control.end > r.lights.size())
-                add(control.control.offset + 4, zy::format("%s: control %zu ends at light %u, outside %u..%zu",
-                                                           label(r).c_str(), c, control.end, start,
-                                                           r.lights.size()));
+                add(r, control.control.offset + 4, zy::format("control %zu ends at light %u, outside %u..%zu", c,
+                                                              control.end, start, r.lights.size()));
             for (std::uint32_t i = start; i < std::min<std::size_t>(control.end, r.lights.size()); ++i)
                 if (r.lights[i].controlSlot != c) {
-                    add(r.offset, zy::format("%s: light %u has control slot %u but lies in the run of control %zu",
-                                             label(r).c_str(), i, r.lights[i].controlSlot, c));
+                    add(r, r.offset, zy::format("light %u has control slot %u but lies in the run of control %zu", i,
+                                                r.lights[i].controlSlot, c));
                     break;
                 }
             start = std::max(start, control.end);
         }
         if (start != r.lights.size())
-            add(r.offset, zy::format("%s: the controls cover %u of %zu lights", label(r).c_str(), start,
-                                     r.lights.size()));
+            add(r, r.offset, zy::format("the controls cover %u of %zu lights", start, r.lights.size()));
         if (!isAnimatedFakeLightKind(r.kind))
             return;
         if (r.argument == -1)
-            add(r.offset, zy::format("%s has no argument", label(r).c_str()));
+            add(r, r.offset, "no argument");
         if (r.samplesPerLight != kFakeLightSamples || r.samples.size() != std::size_t(kFakeLightSamples) * r.lights.size())
-            add(r.offset, zy::format("%s has %zu samples at %u per light for %zu lights (128 per light expected)",
-                                     label(r).c_str(), r.samples.size(), r.samplesPerLight, r.lights.size()));
+            add(r, r.offset, zy::format("%zu samples at %u per light for %zu lights (128 per light expected)",
+                                        r.samples.size(), r.samplesPerLight, r.lights.size()));
     }
 
     const Description& d_;

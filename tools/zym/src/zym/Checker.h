@@ -16,6 +16,7 @@ namespace zym {
 struct Problem {
     std::uint64_t offset = 0;
     std::string message;
+    std::string node; // "RenderNode 'hull'": the record the problem lies in, when known
 };
 
 // Every problem of a file, ordered by byte offset. A file the reader cannot

@@ -2,182 +2,148 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <optional>
 
-#include "zym/Checker.h"
-#include "zym/DescriptionJson.h"
-#include "zym/Differ.h"
-#include "zym/FileReader.h"
-#include "zym/JsonText.h"
-#include "zym/ModelBuilder.h"
-#include "zym/Statistics.h"
+#include <CLI/CLI.hpp>
+
+#include "zy/ExtException.h"
+#include "zym/Commands.h"
 
 namespace zym {
 namespace {
 
-constexpr const char* kUsage =
-    "usage:\n"
-    "  zym build MODEL.json -o OUT.zym [--version 10|11]\n"
-    "  zym dump FILE.zym [--summary] [-o OUT.json]\n"
-    "  zym check FILE.zym\n"
-    "  zym stats FILE.zym\n"
-    "  zym diff A.zym B.zym [--tolerance X] [--vertex-tolerance X]\n";
+constexpr const char* kToolVersion = "zym 1.1 (ZYM format versions 10 and 11)";
 
-struct UsageError {
-    std::string message;
+struct Common {
+    bool verbose = false;
+    bool quiet = false;
 };
 
-// Positional arguments and "--name value" / "--flag" options.
-class Arguments {
-public:
-    Arguments(const std::vector<std::string>& args, std::vector<std::string> valued, std::vector<std::string> flags)
-    {
-        for (std::size_t i = 1; i < args.size(); ++i) {
-            const std::string& a = args[i];
-            if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
-                if (i + 1 >= args.size())
-                    throw UsageError{a + " needs a value"};
-                options_.emplace_back(a, args[++i]);
-            } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
-                options_.emplace_back(a, "");
-            } else if (a.size() > 1 && a[0] == '-') {
-                throw UsageError{"unknown option " + a};
-            } else {
-                positional_.push_back(a);
-            }
-        }
-    }
+CLI::App* command(CLI::App& app, const char* name, const char* description, Common& common)
+{
+    CLI::App* sub = app.add_subcommand(name, description);
+    sub->add_flag("-v,--verbose", common.verbose, "Progress and timings on standard error");
+    sub->add_flag("-q,--quiet", common.quiet, "No output beyond the exit status and errors");
+    return sub;
+}
 
-    const std::vector<std::string>& positional(std::size_t expected) const
-    {
-        if (positional_.size() != expected)
-            throw UsageError{"expected " + std::to_string(expected) + " file name(s)"};
-        return positional_;
-    }
-    std::optional<std::string> option(const std::string& name) const
-    {
-        for (const auto& [key, value] : options_)
-            if (key == name)
-                return value;
-        return std::nullopt;
-    }
-    double number(const std::string& name, double fallback) const
-    {
-        const std::optional<std::string> v = option(name);
-        if (!v)
-            return fallback;
+// A number of 0 or more.
+const CLI::Validator kNonNegative(
+    [](std::string& text) -> std::string {
         char* end = nullptr;
-        const double d = std::strtod(v->c_str(), &end);
-        if (end == v->c_str() || *end != '\0' || !(d >= 0))
-            throw UsageError{name + " needs a non-negative number"};
-        return d;
-    }
+        const double d = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0' || !(d >= 0))
+            return "a number of 0 or more is expected, found " + text;
+        return "";
+    },
+    "X >= 0", "non-negative");
 
-private:
-    std::vector<std::string> positional_;
-    std::vector<std::pair<std::string, std::string>> options_;
-};
-
-Description readFile(const std::string& path) { return readDescription(readFileBytes(path)); }
-
-int build(const Arguments& a, std::ostream& out)
+CLI::Option* inputFile(CLI::App* sub, const char* name, std::string& target, const char* what)
 {
-    const std::string& input = a.positional(1)[0];
-    const std::optional<std::string> output = a.option("-o");
-    if (!output)
-        throw UsageError{"build needs -o OUT.zym"};
-    const double version = a.number("--version", 10);
-    if (version != 10 && version != 11)
-        throw UsageError{"--version is 10 or 11"};
-    std::ifstream in(input);
-    if (!in)
-        ZY_THROW("Can't open " + input);
-    Json j;
-    try {
-        j = Json::parse(in);
-    } catch (const Json::exception& e) {
-        ZY_THROW(input + ": " + e.what());
-    }
-    buildFile(fromJson(j), *output, static_cast<std::uint16_t>(version));
-    return 0;
-}
-
-int dump(const Arguments& a, std::ostream& out)
-{
-    DumpOptions options;
-    options.summary = a.option("--summary").has_value();
-    const std::string text = jsonText(toJson(readFile(a.positional(1)[0]), options));
-    if (const std::optional<std::string> output = a.option("-o")) {
-        std::ofstream file(*output);
-        if (!(file << text))
-            ZY_THROW("Can't write " + *output);
-    } else {
-        out << text;
-    }
-    return 0;
-}
-
-int check(const Arguments& a, std::ostream& out)
-{
-    const std::vector<Problem> problems = checkFile(readFileBytes(a.positional(1)[0]));
-    if (problems.empty()) {
-        out << "ok\n";
-        return 0;
-    }
-    out << "byte " << problems[0].offset << ": " << problems[0].message << '\n';
-    if (problems.size() > 1)
-        out << "(" << problems.size() - 1 << " more problem(s) behind it)\n";
-    return 1;
-}
-
-int stats(const Arguments& a, std::ostream& out)
-{
-    printStatistics(buildStatistics(readFile(a.positional(1)[0])), out);
-    return 0;
-}
-
-int diff(const Arguments& a, std::ostream& out)
-{
-    const std::vector<std::string>& files = a.positional(2);
-    DiffOptions options;
-    options.tolerance = a.number("--tolerance", 0);
-    options.vertexTolerance = a.number("--vertex-tolerance", options.tolerance);
-    const std::vector<Difference> differences = diffDescriptions(readFile(files[0]), readFile(files[1]), options);
-    for (const Difference& d : differences)
-        out << d.where << ": " << d.what << '\n';
-    return differences.empty() ? 0 : 1;
+    return sub->add_option(name, target, what)->required()->type_name("FILE");
 }
 
 } // namespace
 
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal)
 {
-    if (args.empty()) {
-        err << kUsage;
-        return 2;
-    }
-    const std::string& command = args[0];
+    CLI::App app{"Builds, dumps, checks, summarises and compares ZYM model files.\n"
+                 "Exit status: 0 success (check: no problem, diff: identical), 1 a problem in the input "
+                 "(check: problems found, diff: differences), 2 wrong usage.",
+                 "zym"};
+    app.set_version_flag("--version", kToolVersion);
+    app.require_subcommand(1, 1);
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    Common common;
+
+    BuildOptions build;
+    CLI::App* buildCmd = command(app, "build", "Builds a ZYM file from a JSON description", common);
+    inputFile(buildCmd, "description", build.input, "JSON description ('-': standard input)");
+    buildCmd->add_option("-o,--output", build.output, "ZYM file to write ('-': standard output)")
+        ->required()
+        ->type_name("FILE");
+    buildCmd->add_option("--format-version", build.formatVersion,
+                         "ZYM format version to write (default: the description's \"version\")")
+        ->check(CLI::IsMember({10, 11}));
+
+    DumpCommandOptions dump;
+    CLI::App* dumpCmd = command(app, "dump", "Writes a ZYM file as its JSON description", common);
+    inputFile(dumpCmd, "file", dump.input, "ZYM file ('-': standard input)");
+    dumpCmd->add_option("-o,--output", dump.output, "JSON file to write (default '-': standard output)")
+        ->type_name("FILE");
+    dumpCmd->add_flag("--summary", dump.summary, "Long arrays as their count and checksum (cannot be built)");
+
+    CheckOptions check;
+    CLI::App* checkCmd = command(app, "check", "Checks the structure and the values of a ZYM file", common);
+    inputFile(checkCmd, "file", check.input, "ZYM file ('-': standard input)");
+    checkCmd->add_option("--max", check.max, "Problems listed (default 0: all)")->type_name("N");
+    checkCmd->add_flag("--json", check.json, "Output as JSON");
+
+    StatsOptions stats;
+    CLI::App* statsCmd = command(app, "stats", "Prints the figures of a ZYM file", common);
+    inputFile(statsCmd, "file", stats.input, "ZYM file ('-': standard input)");
+    statsCmd->add_flag("--json", stats.json, "Output as JSON");
+
+    DiffCommandOptions diff;
+    CLI::App* diffCmd = command(app, "diff", "Compares two ZYM files in model terms", common);
+    inputFile(diffCmd, "a", diff.a, "First ZYM file");
+    inputFile(diffCmd, "b", diff.b, "Second ZYM file");
+    diffCmd->add_option("--tolerance", diff.tolerance, "Absolute tolerance for numbers (default 0)")
+        ->check(kNonNegative);
+    diffCmd->add_option("--vertex-tolerance", diff.vertexTolerance,
+                        "Absolute tolerance for vertex components (default: --tolerance)")
+        ->check(kNonNegative);
+    diffCmd->add_option("--max", diff.max, "Differences listed (default 100; 0: all)")->type_name("N");
+    diffCmd->add_flag("--json", diff.json, "Output as JSON");
+
+    std::string name = "zym";
     try {
-        if (command == "build")
-            return build(Arguments(args, {"-o", "--version"}, {}), out);
-        if (command == "dump")
-            return dump(Arguments(args, {"-o"}, {"--summary"}), out);
-        if (command == "check")
-            return check(Arguments(args, {}, {}), out);
-        if (command == "stats")
-            return stats(Arguments(args, {}, {}), out);
-        if (command == "diff")
-            return diff(Arguments(args, {"--tolerance", "--vertex-tolerance"}, {}), out);
-        err << "unknown command " << command << "\n" << kUsage;
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        const auto subs = app.get_subcommands();
+        out << (subs.empty() ? app.help() : subs[0]->help());
+        return 0;
+    } catch (const CLI::CallForAllHelp&) {
+        out << app.help("", CLI::AppFormatMode::All);
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        out << kToolVersion << '\n';
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        const auto subs = app.get_subcommands();
+        std::string message = e.what();
+        if (!subs.empty())
+            name += " " + subs[0]->get_name();
+        else if (args.empty())
+            message = "a command is needed: build, dump, check, stats or diff";
+        else if (!args[0].empty() && args[0][0] != '-')
+            message = "unknown command \"" + args[0] + "\" (the commands are build, dump, check, stats and diff)";
+        err << name << ": " << message << "\nRun '" << name << " --help' for usage.\n";
         return 2;
-    } catch (const UsageError& e) {
-        err << "zym " << command << ": " << e.message << "\n" << kUsage;
-        return 2;
-    } catch (const zy::ExtException& e) {
-        err << "zym " << command << ": " << e.message() << '\n';
-        return 1;
     }
+    CLI::App* chosen = app.get_subcommands()[0];
+    name += " " + chosen->get_name();
+    if (common.verbose && common.quiet) {
+        err << name << ": --verbose and --quiet exclude each other\n";
+        return 2;
+    }
+    const Console console{out, err, name, common.verbose, common.quiet, errIsTerminal};
+    try {
+        if (chosen == buildCmd)
+            return runBuild(build, console);
+        if (chosen == dumpCmd)
+            return runDump(dump, console);
+        if (chosen == checkCmd)
+            return runCheck(check, console);
+        if (chosen == statsCmd)
+            return runStats(stats, console);
+        return runDiff(diff, console);
+    } catch (const zy::ExtException& e) {
+        err << name << ": " << e.message() << '\n';
+    } catch (const std::bad_alloc&) {
+        err << name << ": not enough memory\n";
+    }
+    return 1;
 }
 
 } // namespace zym

@@ -8,8 +8,9 @@
 namespace zym {
 
 // args excludes the program name. Returns the process exit status:
-// 0 success (diff: equal), 1 a problem in the input (check: a problem found;
-// diff: differences), 2 wrong usage.
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// 0 success (diff: identical), 1 a problem in the input (check: a problem
+// found; diff: differences; a file that cannot be read or built), 2 wrong
+// usage. Help and --version go to `out` with status 0.
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal = false);
 
 } // namespace zym

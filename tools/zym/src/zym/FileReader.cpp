@@ -1,8 +1,6 @@
 #include "zym/FileReader.h"
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "zym/Names.h"
@@ -624,17 +622,6 @@ void FileReader::readSections(Description& d)
 Description readDescription(std::span<const std::uint8_t> bytes)
 {
     return FileReader(bytes).read();
-}
-
-std::vector<std::uint8_t> readFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        ZY_THROW("Can't open " + path);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        ZY_THROW("Can't read " + path);
-    return bytes;
 }
 
 } // namespace zym

@@ -15,6 +15,7 @@
 
 #include "zym/ByteReader.h"
 #include "zym/Description.h"
+#include "zym/Files.h"
 
 namespace zym {
 
@@ -65,8 +66,5 @@ private:
 
 // Convenience: reads a whole description or raises.
 Description readDescription(std::span<const std::uint8_t> bytes);
-
-// The bytes of a file on disk; raises when it cannot be read.
-std::vector<std::uint8_t> readFileBytes(const std::string& path);
 
 } // namespace zym

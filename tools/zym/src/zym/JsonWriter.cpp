@@ -12,7 +12,7 @@ namespace zym {
 namespace {
 
 // Deeper trees would overflow the stack of the recursive JSON serialiser.
-constexpr std::size_t kMaxJsonDepth = 1000;
+constexpr std::size_t kMaxJsonDepth = kMaxDescribedDepth;
 
 std::uint32_t fnv1a(const void* data, std::size_t n, std::uint32_t hash = 2166136261u)
 {
@@ -58,7 +58,7 @@ Json boxValue(double v)
 class JsonWriter {
 public:
     JsonWriter(const Description& d, const DumpOptions& options)
-        : d_(d), options_(options), paths_(nodePaths(d.nodes))
+        : d_(d), options_(options), paths_(d.nodes)
     {
     }
 
@@ -199,8 +199,9 @@ private:
 
     Json ref(const NodeRef& r) const
     {
-        if (r.index < paths_.size() && !paths_[r.index].empty())
-            return paths_[r.index];
+        if (r.index < d_.nodes.size())
+            if (std::string path = paths_.path(r.index); !path.empty())
+                return path;
         return r.index;
     }
 
@@ -454,7 +455,7 @@ private:
 
     const Description& d_;
     DumpOptions options_;
-    std::vector<std::string> paths_;
+    NodePathIndex paths_;
 };
 
 } // namespace

@@ -144,6 +144,18 @@ bool isRenderKind(Kind kind)
 
 bool isShellKind(Kind kind) { return kind == Kind::ShellNode || kind == Kind::SegmentsNode; }
 
+std::uint32_t classRevision(Kind kind)
+{
+    switch (kind) {
+    case Kind::RootNode: return 3;
+    case Kind::LightNode: return 2;
+    case Kind::BillboardNode:
+    case Kind::FakeSpotLightsNode:
+    case Kind::AnimatedFakeSpotLightsNode: return 1;
+    default: return 0;
+    }
+}
+
 std::string_view propertyClassName(PropertyType type)
 {
     return kPropertyNames[static_cast<int>(type)].className;

@@ -1,6 +1,7 @@
 #pragma once
 // The texts the file and the JSON description use for record kinds and
 // property types, and the facts that follow from a kind or a type.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -24,6 +25,9 @@ bool isFakeLightKind(Kind kind);
 bool isSpotFakeLightKind(Kind kind);
 bool isAnimatedFakeLightKind(Kind kind);
 bool isShellKind(Kind kind);
+// The revision a class records in its "__VERSION__" property; 0 for classes
+// without one.
+std::uint32_t classRevision(Kind kind);
 
 // The class name a property record starts with ("model::Property<float>").
 std::string_view propertyClassName(PropertyType type);
