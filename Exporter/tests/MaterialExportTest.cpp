@@ -62,6 +62,29 @@ TEST_F(MaterialExport, RegularMaterialTakesTheAttributeSettings)
     EXPECT_TRUE(zyexp::errorList().empty()) << errors();
 }
 
+TEST_F(MaterialExport, MirroredTilingDoublesTheMatrixAndSetsTheAddressing)
+{
+    TestMaterialAttrib* a = nullptr;
+    StdMat2* material = engineMaterial("Mirror", &a);
+    BitmapTex* map = addTexture(material, a, "Diffuse", ID_DI, 1);
+    map->GetUVGen()->SetTextureTiling(U_MIRROR | V_WRAP);
+    map->GetUVGen()->SetUOffs(0.25f, 0);
+    map->GetUVGen()->SetAng(0.3f, 0);
+    const zy::Ref<model::PropertiesSet> m = get(material);
+    ASSERT_TRUE(m) << errors();
+    const model::TextureSlot& slot = m->texture(model::TextureDiffuse);
+    EXPECT_EQ(slot.addressU(), 4);
+    EXPECT_EQ(slot.addressV(), 2);
+    Matrix3 uv;
+    map->GetUVTransform(uv);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_FLOAT_EQ(slot.matrix()[row * 4 + 0], 2.0f * uv[row][0]);
+        EXPECT_FLOAT_EQ(slot.matrix()[row * 4 + 1], uv[row][1]);
+        EXPECT_FLOAT_EQ(slot.matrix()[row * 4 + 2], uv[row][2]);
+        EXPECT_FLOAT_EQ(slot.matrix()[row * 4 + 3], row == 3 ? 1.0f : 0.0f);
+    }
+}
+
 TEST_F(MaterialExport, TexturesShareAChannelOnlyWhenTransformed)
 {
     struct Case {
