@@ -231,4 +231,28 @@ TEST_F(CliTest, ASaveThatRunsOutOfRoomLeavesTheOldSceneWhole) {
             << "temporary left behind: " << entry.path();
 }
 
+TEST_F(CliTest, BundledScenesAreStoredAsTheySaveAndASaveMovesTheScenesPath) {
+    std::string noop = File("noop.lua", "\n");
+    int bundled = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(ZY_PLUGCFG_DIR) + "/scenes")) {
+        if (entry.path().extension() != ".json") continue;
+        ++bundled;
+        std::string saved = Output("bundled-" + entry.path().filename().string());
+        RunResult r = Zyhost({"script", entry.path().string(), noop, "--save", saved});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadFile(saved), ReadFile(entry.path().string())) << entry.path() << " is not in the saved form";
+    }
+    EXPECT_GE(bundled, 1);
+
+    // A scene naming another file is, once saved, the file saved to ("save as").
+    std::string named = File("named.json", R"({"format": "zyhost-scene", "version": 1, "file": "/scenes/crate.max", "nodes": [{"name": "a"}]})");
+    std::string saved = Output("named-saved.json");
+    ASSERT_EQ(Zyhost({"script", named, noop, "--save", saved}).status, 0);
+    EXPECT_EQ(ReadFile(saved).find("\"file\""), std::string::npos);
+    RunResult r = Zyhost({"scene", saved});
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Scene " + saved) << r.out;
+    r = Zyhost({"scene", named});
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Scene /scenes/crate.max") << r.out;
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "zyhost/SceneFile.h"
 
+#include "zy/FileSystem.h"
 #include "zyhost/FileText.h"
 #include "zyhost/JsonFormat.h"
 #include "zyhost/JsonParse.h"
@@ -15,7 +16,7 @@ void LoadSceneFile(const std::string& path, MemInterface& host) {
     try {
         Json doc = ParseSceneText(text);
         ReadScene(doc, host);
-        if (!doc.is_object() || !doc.contains("file")) host.SetCurFilePath(FromUTF8(path));
+        if (!doc.is_object() || !doc.contains("file")) host.SetCurFilePath(FromUTF8(zy::fs::absolutePath(path)));
     } catch (const SceneError& e) {
         throw SceneError(path + ": " + (e.Where().empty() ? std::string("/") : e.Where()), e.Message(), e.RaisedAt());
     }
@@ -24,7 +25,12 @@ void LoadSceneFile(const std::string& path, MemInterface& host) {
 std::string SceneText(MemInterface& host) { return FormatJson(WriteScene(host)); }
 
 void SaveSceneFile(const std::string& path, MemInterface& host) {
-    WriteFileAtomically(path, SceneText(host));
+    // As "save as" does: the scene's file becomes the one saved to, which a loaded
+    // file without a "file" member means, so none is written.
+    Json doc = WriteScene(host);
+    doc.erase("file");
+    WriteFileAtomically(path, FormatJson(doc));
+    host.SetCurFilePath(FromUTF8(zy::fs::absolutePath(path)));
 }
 
 } // namespace zyhost

@@ -12,13 +12,14 @@ namespace zyhost {
 Json ParseSceneText(const std::string& text);
 
 // Loads the file into the host's scene (replacing what was there). The scene's
-// current file path is the file's own path unless the document names one.
+// current file path is the file's own absolute path unless the document names one.
 // Throws SceneError (with the file name in front of the place) or, when the file
 // cannot be read, FileError.
 void LoadSceneFile(const std::string& path, MemInterface& host);
 
-// Writes the host's scene, replacing the file only once the whole text is stored;
-// throws FileError.
+// Writes the host's scene, replacing the file only once the whole text is stored,
+// and makes the file the scene's current file path (which the saved document
+// leaves to its own place: it has no "file" member). Throws FileError.
 void SaveSceneFile(const std::string& path, MemInterface& host);
 std::string SceneText(MemInterface& host);
 
