@@ -5,6 +5,7 @@ local swing = CreateRotationArgLinkCtrl()
 assignController(door, "Transform/Rotation", swing)
 SetCurrentArgument(2)            -- the slider moves to argument 2's time
 AppendCurrentArgument(swing)     -- a track for argument 2
+setTrack(swing, 1, {name = "Door swing"})
 ActivateCurrentArgument(swing)   -- edits now key that track
 setAnimate(true)
 setValue(swing, {axis = {0, 0, 1}, angle = 0}, 0)
@@ -16,6 +17,7 @@ local shown = CreateVisibilityArgLinkCtrl()
 setController(door, "visibility", shown)
 SetCurrentArgument(3)
 AppendCurrentArgument(shown)     -- a new visibility track starts invisible
+setTrack(shown, 1, {name = ""})  -- names are labels; empty ones are kept too
 ActivateCurrentArgument(shown)
 setAnimate(true)
 setValue(shown, 1, 2400)         -- on from 2400 ticks

@@ -3,23 +3,24 @@
 // other plug-ins, so never to change), string-table ids, scene-file chunk ids and
 // the controls of the toolbar and of the track-list editor.
 #include "maxsdk/ClassIds.h"
+#include "shared/IArgLinkCtrl.h"
 
 namespace arglink {
 
-// The six controller kinds, as other plug-ins recognise them.
-inline constexpr Class_ID kFloatClassId(0x1b0625f8, 0x361664d0);
-inline constexpr Class_ID kPoint3ClassId(0x6a5a1cab, 0x6bd85e24);
-inline constexpr Class_ID kPositionClassId(0x3b161dd3, 0x1d9d3b2d);
-inline constexpr Class_ID kRotationClassId(0x7a723e19, 0x0c697fdc);
-inline constexpr Class_ID kScaleClassId(0x3c9d7349, 0x733a0bf4);
-inline constexpr Class_ID kVisibilityClassId(0x7c794ae7, 0x37f96760);
+// The six controller kinds, as other plug-ins recognise them (the shared header's ids).
+inline constexpr Class_ID kFloatClassId = ARGLINK_FLOAT_CLASS_ID;
+inline constexpr Class_ID kPoint3ClassId = ARGLINK_POINT3_CLASS_ID;
+inline constexpr Class_ID kPositionClassId = ARGLINK_POSITION_CLASS_ID;
+inline constexpr Class_ID kRotationClassId = ARGLINK_ROTATION_CLASS_ID;
+inline constexpr Class_ID kScaleClassId = ARGLINK_SCALE_CLASS_ID;
+inline constexpr Class_ID kVisibilityClassId = ARGLINK_VISIBILITY_CLASS_ID;
 
 inline constexpr Class_ID kGupClassId(0x247e7165, 0x7eaf6341);
 inline constexpr Class_ID kManagerClassId(0x1b852c15, 0x6d124382);
 inline constexpr Class_ID kEditorClassId(0x4c7d62d6, 0x57cc1257);
 
 // True for the class ids of the six controller kinds.
-bool IsArgLinkClass(Class_ID id);
+inline bool IsArgLinkClass(Class_ID id) { return IsArgLinkCtrlClass(id); }
 
 // String table.
 inline constexpr int IDS_LIBDESCRIPTION = 1;

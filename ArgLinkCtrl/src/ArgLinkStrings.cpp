@@ -37,9 +37,4 @@ const MCHAR* GetString(int id) {
     return _M("");
 }
 
-bool IsArgLinkClass(Class_ID id) {
-    return id == kFloatClassId || id == kPoint3ClassId || id == kPositionClassId || id == kRotationClassId ||
-           id == kScaleClassId || id == kVisibilityClassId;
-}
-
 } // namespace arglink

@@ -5,6 +5,15 @@
 // uses the object through this interface (it has no interface identifier).
 #include "maxsdk/Control.h"
 
+// The class ids of the six kinds (float, point, position, rotation, scale and
+// visibility), the only way callers recognise them.
+inline constexpr Class_ID ARGLINK_FLOAT_CLASS_ID(0x1b0625f8, 0x361664d0);
+inline constexpr Class_ID ARGLINK_POINT3_CLASS_ID(0x6a5a1cab, 0x6bd85e24);
+inline constexpr Class_ID ARGLINK_POSITION_CLASS_ID(0x3b161dd3, 0x1d9d3b2d);
+inline constexpr Class_ID ARGLINK_ROTATION_CLASS_ID(0x7a723e19, 0x0c697fdc);
+inline constexpr Class_ID ARGLINK_SCALE_CLASS_ID(0x3c9d7349, 0x733a0bf4);
+inline constexpr Class_ID ARGLINK_VISIBILITY_CLASS_ID(0x7c794ae7, 0x37f96760);
+
 class IArgLinkCtrl : public Control {
 public:
     // Evaluates the static controller at time 0 into value (empty validity).
@@ -35,3 +44,13 @@ public:
     virtual IArgLinkCtrl* CreateSameKind() = 0;
     virtual Control* CreateDefaultTrackController() = 0;
 };
+
+inline bool IsArgLinkCtrlClass(Class_ID id) {
+    return id == ARGLINK_FLOAT_CLASS_ID || id == ARGLINK_POINT3_CLASS_ID || id == ARGLINK_POSITION_CLASS_ID ||
+           id == ARGLINK_ROTATION_CLASS_ID || id == ARGLINK_SCALE_CLASS_ID || id == ARGLINK_VISIBILITY_CLASS_ID;
+}
+
+// The controller as an argument-keyed controller, or null when it is of another class.
+inline IArgLinkCtrl* GetArgLinkCtrl(Control* c) {
+    return c && IsArgLinkCtrlClass(c->ClassID()) ? static_cast<IArgLinkCtrl*>(c) : nullptr;
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "maxsdk/Max.h"
+#include "shared/IArgLinkCtrl.h"
 #include "zyhost/ScriptObjects.h"
 
 namespace zyhost {
@@ -271,6 +272,47 @@ int AssignController(lua_State* L) {
     return 1;
 }
 
+// ---- argument-keyed controllers, through their shared interface ----
+
+int GetTracks(lua_State* L) {
+    IArgLinkCtrl* c = GetArgLinkCtrl(CheckController(L, 1));
+    if (!c) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_createtable(L, c->NumTracks(), 1);
+    for (int i = 0; i < c->NumTracks(); ++i) {
+        lua_createtable(L, 0, 4);
+        lua_pushinteger(L, c->GetTrackArgument(i));
+        lua_setfield(L, -2, "argument");
+        lua_pushstring(L, ToUTF8(c->GetTrackName(i)).c_str());
+        lua_setfield(L, -2, "name");
+        lua_pushboolean(L, c->GetActiveTrack() == i);
+        lua_setfield(L, -2, "active");
+        PushSceneObject(L, c->GetTrackController(i), ScriptKind::Controller);
+        lua_setfield(L, -2, "controller");
+        lua_rawseti(L, -2, i + 1);
+    }
+    PushSceneObject(L, static_cast<Control*>(c->GetReference(c->NumTracks())), ScriptKind::Controller);
+    lua_setfield(L, -2, "static");
+    return 1;
+}
+
+int SetTrack(lua_State* L) {
+    IArgLinkCtrl* c = GetArgLinkCtrl(CheckController(L, 1));
+    if (!c) return luaL_error(L, "setTrack: not an argument-keyed controller");
+    const int index = int(luaL_checkinteger(L, 2)) - 1;
+    luaL_checktype(L, 3, LUA_TTABLE);
+    if (index < 0 || index >= c->NumTracks()) return luaL_error(L, "setTrack: no track %d", index + 1);
+    lua_getfield(L, 3, "name");
+    if (!lua_isnil(L, -1)) c->SetTrackName(index, FromUTF8(luaL_checkstring(L, -1)));
+    lua_pop(L, 1);
+    lua_getfield(L, 3, "argument");
+    if (!lua_isnil(L, -1)) c->SetTrackArgument(index, int(luaL_checkinteger(L, -1)));
+    lua_pop(L, 1);
+    return 0;
+}
+
 } // namespace
 
 void RegisterAnimationFunctions(lua_State* L) {
@@ -281,6 +323,7 @@ void RegisterAnimationFunctions(lua_State* L) {
         {"getKeyTimes", GetKeyTimes}, {"addKey", AddKey},
         {"deleteKey", DeleteKey},     {"subAnimNames", SubAnimNames},
         {"getSubController", GetSubController}, {"assignController", AssignController},
+        {"getTracks", GetTracks},     {"setTrack", SetTrack},
     };
     for (const luaL_Reg& f : functions) lua_register(L, f.name, f.func);
 }

@@ -15,6 +15,11 @@
 //   assignController(obj, path, ctrl)          gives the sub-animatable at path the
 //                                              controller (it takes over the old
 //                                              one's value); true when taken
+//   getTracks(ctrl)                            an argument-keyed controller's tracks:
+//                                              {argument, name, active, controller}
+//                                              in order, and the field static (nil
+//                                              for other controllers)
+//   setTrack(ctrl, i, {argument =, name =})    edits track i (1-based) as the editors do
 //
 // Values by the controller's kind: a number (float), {x, y, z} (point, position;
 // scale factors), {x, y, z, w} (rotation, the host's quaternion; setValue also
