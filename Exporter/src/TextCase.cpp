@@ -32,4 +32,20 @@ std::string lowerCaseUtf8(std::wstring_view text)
     return ToUTF8(lower);
 }
 
+std::string lowerCaseUtf8(std::string_view text)
+{
+    return lowerCaseUtf8(std::wstring_view(FromUTF8(text)));
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept
+{
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
+}
+
 } // namespace zyexp

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+class Interface;
+namespace zy {
+class ExtException;
+}
+
 namespace zyexp {
 
 // Messages collected so far, in order (UTF-8).
@@ -16,6 +21,18 @@ std::vector<std::string>& errorList();
 // Formats like printf into a 1024-byte buffer (at most 1023 bytes of text;
 // longer output is cut) and appends the text to the error list.
 void addMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Adds a caught exception: "<text>.\tFile: <unit>:<line>." without a node name,
+// "<text> Node: <name>.\tFile: <unit>:<line>." with one.
+void addExceptionMessage(const zy::ExtException& e, const std::string& nodeName = std::string());
+
+// The Errors text: "Error: " + message + "\r\n\r\n" for every message in order.
+std::string errorsText();
+
+// When the list is empty, answers false. Otherwise shows the modal "Errors"
+// dialog with errorsText() over the host's main window, empties the list and
+// answers true.
+bool showErrors(Interface* host);
 
 // The unit name a message reports for a source file path ("Export" for
 // ".../Export.cpp"), the way messages name where they were raised.

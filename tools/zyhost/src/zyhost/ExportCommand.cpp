@@ -49,7 +49,10 @@ int RunExport(Session& session, const ExportArgs& args) {
         session.Fail("export cancelled");
         return kExitFailed;
     }
-    return session.Finish(kExitOk);
+    // The written file's path is the command's answer.
+    const int status = session.Finish(kExitOk);
+    if (status == kExitOk) session.Out() << output << '\n';
+    return status;
 }
 
 } // namespace zyhost
