@@ -175,7 +175,7 @@ protected:
             const osg::Mat4d world = toMat(node->GetObjectTM(t)) * toModel;
             auto add = [&](const Point3& p, bool mesh) {
                 const osg::Vec3d w = world.transformPoint({p.x, p.y, p.z});
-                const Point3 q(float(w[0]), float(w[1]), float(w[2]));
+                const Point3 q(static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2]));
                 points.all.push_back(q);
                 if (mesh)
                     points.meshes.push_back(q);
@@ -186,7 +186,7 @@ protected:
                     add(mesh.getVert(v), true);
             } else if (obj->SuperClassID() == SHAPE_CLASS_ID) {
                 auto* shape = static_cast<ShapeObject*>(obj);
-                for (int c = 0; c < shape->NumberOfCurves(); ++c)
+                for (int c = 0; c < shape->NumberOfCurves(t); ++c)
                     for (int p = 0; p < shape->NumberOfPieces(t, c); ++p) {
                         add(shape->InterpPiece3D(t, c, p, 0.0f), false);
                         add(shape->InterpPiece3D(t, c, p, 1.0f), false);

@@ -57,7 +57,7 @@ TEST_F(ZyhostTest, EntryPointsClassesAndScriptFunctions) {
 const std::string kMarkEveryMaterial = std::string(ZY_PLUGCFG_DIR) + "/scenes/mark_materials.lua";
 
 TEST_F(ZyhostTest, AScriptMarksEveryMaterialAndTheSavedSceneKeepsIt) {
-    const std::string scene = std::string(ZY_PLUGCFG_DIR) + "/scenes/example.json";
+    const std::string scene = std::string(ZY_PLUGCFG_DIR) + "/scenes/vehicle.json";
     const std::string saved = dir_ / "marked.json";
     RunResult run = zyhost(dir_.path(), "script " + scene + " " + kMarkEveryMaterial + " --save " + saved);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -100,7 +100,7 @@ print("checked " .. count)
 
 TEST_F(ZyhostTest, ABrokenCatalogueIsReportedOnceAndFailsTheRun) {
     writeFile(dir_ / "materials.lua", "materials = { default = 'no table' }");
-    const std::string scene = std::string(ZY_PLUGCFG_DIR) + "/scenes/example.json";
+    const std::string scene = std::string(ZY_PLUGCFG_DIR) + "/scenes/vehicle.json";
     RunResult run = zyhost(dir_.path(), "script " + scene + " " + kMarkEveryMaterial);
     EXPECT_EQ(run.status, 1) << run.output;
     const std::string message = "Can't parse material: default";
@@ -110,7 +110,7 @@ TEST_F(ZyhostTest, ABrokenCatalogueIsReportedOnceAndFailsTheRun) {
 }
 
 TEST_F(ZyhostTest, ArgumentCountErrorsStopTheScript) {
-    const std::string scene = std::string(ZY_PLUGCFG_DIR) + "/scenes/example.json";
+    const std::string scene = std::string(ZY_PLUGCFG_DIR) + "/scenes/vehicle.json";
     RunResult run = zyhost(dir_.path(), "script " + scene + " " +
                                       script("bad.lua", "IsMaterial(getMaterialByName('Glass'))\n"));
     EXPECT_EQ(run.status, 1) << run.output;

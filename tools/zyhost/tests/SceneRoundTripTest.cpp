@@ -320,7 +320,7 @@ TEST(SceneRoundTripBezier, HandlesAreKeptExactly) {
 }
 
 TEST(ExampleScene, LoadsAndRoundTrips) {
-    zyhost::LoadSceneFile(std::string(ZY_PLUGCFG_DIR) + "/scenes/example.json", Host());
+    zyhost::LoadSceneFile(std::string(ZY_PLUGCFG_DIR) + "/scenes/vehicle.json", Host());
     RoundTrip();
     EXPECT_EQ(Host().GetRootNode()->NumberOfChildren(), 2);
     INode* hull = Node("Hull");

@@ -24,7 +24,7 @@ protected:
         return files_.back();
     }
     std::vector<std::string> files_;
-    const std::string example_ = std::string(ZY_PLUGCFG_DIR) + "/scenes/example.json";
+    const std::string example_ = std::string(ZY_PLUGCFG_DIR) + "/scenes/vehicle.json";
 };
 
 TEST_F(ScriptApi, ReadsTheSceneAsTheTreeShowsIt) {

@@ -1,0 +1,131 @@
+// A whole export of one large mesh built in memory: time per phase (walk and
+// mesh creation, passes and boxes, writing) and the memory the export adds,
+// next to meshoptimizer's exact remap of the same corners in the same run.
+//
+// The mesh is a heightfield of 708 x 708 quads (1,002,528 triangles, about
+// three million corners) in one smoothing group with one map channel.
+//   zymexp_export_bench [OUT.zym]
+#include <meshoptimizer.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "../tests/TestMaterialAttrib.h"
+#include "ExporterOptions.h"
+#include "ZyModelExporter.h"
+#include "scene/SceneBuilder.h"
+
+namespace {
+
+constexpr int kQuads = 708;
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// Resident set size now and at its peak, in bytes (Linux).
+long long statusBytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stoll(line.substr(std::string(key).size())) * 1024;
+    return -1;
+}
+
+// Restarts the peak measurement at the current size.
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+class TimedExporter : public ZyModelExporter {
+public:
+    Clock::time_point walked;
+
+protected:
+    void walkedModel(const model::RootNode&) override { walked = Clock::now(); }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string out = argc > 1 ? argv[1] : "/tmp/zymexp_export_bench.zym";
+    MemInterface& host = TheMemInterface();
+    host.UI().SetEcho(false);
+    host.SetDir(APP_PLUGCFG_DIR, FromUTF8(ZY_PLUGCFG_DIR));
+
+    // The grid and its corners (position and texture coordinate).
+    std::vector<Point3> verts, uvs;
+    for (int y = 0; y <= kQuads; ++y)
+        for (int x = 0; x <= kQuads; ++x) {
+            verts.emplace_back(float(x), float(y), 3.0f * std::sin(x * 0.05f) * std::cos(y * 0.07f));
+            uvs.emplace_back(float(x) / kQuads, float(y) / kQuads, 0.0f);
+        }
+    zyscene::Triangles faces;
+    for (int y = 0; y < kQuads; ++y)
+        for (int x = 0; x < kQuads; ++x) {
+            const int a = y * (kQuads + 1) + x, b = a + 1, c = a + kQuads + 2, d = a + kQuads + 1;
+            faces.push_back({a, b, c});
+            faces.push_back({a, c, d});
+        }
+    TriObject* obj = zyscene::TriMesh(verts, faces);
+    zyscene::SetMapChannel(obj, 1, uvs, faces);
+    zyscene::SceneBuilder scene(host);
+    INode* node = scene.Node("Grid", obj);
+    StdMat2* material = scene.StandardMaterial("Ground");
+    zytest::AttachTestAttrib(material);
+    node->SetMtl(material);
+
+    std::vector<float> corners;
+    corners.reserve(faces.size() * 15);
+    for (const auto& f : faces)
+        for (int k : f)
+            corners.insert(corners.end(), {verts[size_t(k)].x, verts[size_t(k)].y, verts[size_t(k)].z,
+                                           uvs[size_t(k)].x, uvs[size_t(k)].y});
+    const size_t cornerCount = faces.size() * 3;
+    std::vector<unsigned> remap(cornerCount);
+    const auto m0 = Clock::now();
+    const size_t unique = meshopt_generateVertexRemap(remap.data(), nullptr, cornerCount, corners.data(), cornerCount,
+                                                      5 * sizeof(float));
+    const auto m1 = Clock::now();
+    corners = {};
+    remap = {};
+
+    const long long inputBytes = (long long)(verts.size() * 12 + uvs.size() * 12 + faces.size() * (12 + 4 + 4 + 12));
+    const long long before = statusBytes("VmRSS:");
+    resetPeak();
+
+    TimedExporter exporter;
+    Clock::time_point optimized{};
+    host.SetProgressHook([&](int) {
+        if (!host.ProgressTitles().empty() && host.ProgressTitles().back() == _M("Writing file..."))
+            optimized = Clock::now();
+    });
+    const auto t0 = Clock::now();
+    exporter.DoExport(FromUTF8(out).c_str(), nullptr, &host, TRUE, 0);
+    const auto t3 = Clock::now();
+    const long long peak = statusBytes("VmHWM:");
+
+    std::ifstream file(out, std::ios::binary | std::ios::ate);
+    const long long outputBytes = file ? (long long)file.tellg() : -1;
+    const double total = seconds(t0, t3), meshopt = seconds(m0, m1);
+    std::printf("triangles %zu, corners %zu, meshopt unique vertices %zu\n", faces.size(), cornerCount, unique);
+    std::printf("meshopt_generateVertexRemap      %8.3f s\n", meshopt);
+    std::printf("walk and mesh creation           %8.3f s\n", seconds(t0, exporter.walked));
+    std::printf("passes and root boxes            %8.3f s\n", seconds(exporter.walked, optimized));
+    std::printf("writing                          %8.3f s\n", seconds(optimized, t3));
+    std::printf("whole export                     %8.3f s  (%.1fx the remap; goal 10x)\n", total, total / meshopt);
+    std::printf("input %lld bytes, output %lld bytes\n", inputBytes, outputBytes);
+    std::printf("memory added by the export: %lld bytes (%.2fx input + output; goal 3x)\n", peak - before,
+                double(peak - before) / double(inputBytes + outputBytes));
+    return outputBytes > 0 ? 0 : 1;
+}

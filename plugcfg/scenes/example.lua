@@ -1,0 +1,72 @@
+-- Completes the bundled example scene for the exporter: the user-defined text
+-- of every node and the engine materials of the host materials. example.json
+-- holds the vehicle's hierarchy, meshes (smoothing groups, two map channels),
+-- shapes, helpers, lights and host materials (a multi/sub-object material with
+-- an empty slot, a two-sided material, a deck material, bitmaps with texture
+-- transforms) and no plug-in object; this script adds what the exporter reads
+-- on top of them. ./scripts/example.sh runs it with the plug-ins loaded:
+--
+--   zyhost script plugcfg/scenes/example.json plugcfg/scenes/example.lua \
+--       --save out/example-scene.json
+--   zyhost export out/example-scene.json -o out/example.zym
+
+local function text(nodeName, userProps)
+    local node = getNodeByName(nodeName)
+    assert(node, "no node " .. nodeName)
+    node.userProps = userProps
+end
+
+-- The vehicle itself is a plain helper: no connector of its own.
+text("Vehicle", "NO_CONNECTOR = 1")
+
+-- Every kind of value, TYPE flags, the damage argument.
+text("Hull", table.concat({
+    'TYPE = "renderable|collision_shell"',
+    'mass = 1200.5',
+    'crew = uint(3)',
+    'label = "hull"',
+    'size = vec2(4, 2)',
+    'centre = vec3(0, 0.5, 0)',
+    'tint = vec4(1, 0.5, 0.25, 1)',
+    'door = argument(3)',
+    'glow = animation(2, 0, 0, 1, 1)',
+    'sway = animation_vec2(4, 0, vec2(0, 0), 1, vec2(0.1, 0.2))',
+    'armour = array(10, 20, 30)',
+    'DAMAGE_ARGUMENT = 5',
+}, ", "))
+text("Cockpit", 'TYPE = "renderable", SMOOTH_NORMALS = 1')
+text("Fender_Right", 'TYPE = "renderable", mirrored = "yes"')
+text("Rails", 'TYPE = "collision_line"')
+text("Antenna", 'TYPE = "renderable"')
+
+-- The model's bounding box; argument key times are scaled to 100 frames.
+text("Bounds", 'TYPE = "bounding_box", maxFrame = 100, NO_CONNECTOR = 1')
+
+-- Two levels of detail, nearest first whatever the order here.
+text("Lod", 'TYPE = "lod_root", Lod_Low = vec2(50, 200), Lod_High = vec2(0, 50)')
+
+-- A two-digit display: (digit index, scale, count, offset) per digit mesh.
+text("Counter", 'TYPE = "number_root", Digit_0 = vec4(0, 0.1, 1, 0), Digit_1 = vec4(1, 0.1, 1, 0)')
+
+-- Connectors: attachment points with properties.
+text("Hook_Tow", 'strength = 25000, kind = "tow", open = argument(7)')
+text("Hook_Muzzle", 'calibre = 0.12')
+
+-- Engine materials from the catalogue (plugcfg/materials.lua), through the
+-- material tool's script functions (ZyMaterialTool must be loaded). The deck
+-- material needs none.
+assert(SetMaterial, "the material tool (ZyMaterialTool) is not loaded")
+local engine = {
+    { "Hull_Paint", "building" },
+    { "Hull_Trim", "default" },
+    { "Glass", "glass" },
+    { "Turret", "default" },
+    { "Lines", "lines" },
+    { "Digits", "default" },
+}
+for _, pair in ipairs(engine) do
+    local material = getMaterialByName(pair[1])
+    assert(material, "no material " .. pair[1])
+    SetMaterial(material, pair[2])
+    assert(IsMaterial(material, pair[2]) == 1, pair[1] .. " did not take " .. pair[2])
+end
