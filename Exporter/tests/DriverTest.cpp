@@ -239,3 +239,24 @@ TEST_F(DriverTest, ProgressTitlesInOrder)
 
 } // namespace
 } // namespace zyexp::test
+
+namespace zyexp::test {
+namespace {
+
+// The walk keeps its own stack: a hierarchy far deeper than any artist's
+// exports like a flat one.
+TEST_F(DriverTest, DeepHierarchiesExport)
+{
+    INode* parent = nullptr;
+    for (int i = 0; i < 1000; ++i) {
+        parent = scene().Dummy("Level" + std::to_string(i), Box3(Point3(-1, -1, -1), Point3(1, 1, 1)), parent);
+        scene().Place(parent, Point3(0.001f, 0, 0));
+    }
+    const std::string file = path("deep.zym");
+    EXPECT_EQ(exportTo(file), 1);
+    EXPECT_TRUE(shownErrors().empty()) << allShownErrors();
+    EXPECT_EQ(readChecked(file).connectors.size(), 1000u);
+}
+
+} // namespace
+} // namespace zyexp::test
