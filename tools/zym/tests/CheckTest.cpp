@@ -1,7 +1,9 @@
 // zym check: each planted fault is found at the offset where it lies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "ModelFixtures.h"
 #include "ZymTestSupport.h"
@@ -234,6 +236,115 @@ TEST(CheckIndexWidth, WideIndicesAreReadAtTheirWidth)
         const Description d = readDescription(bytes);
         EXPECT_EQ(d.renderNodes[0].indices.widthCode, count < 65536 ? 1 : 2);
         EXPECT_EQ(d.renderNodes[0].indices.values, (std::vector<std::uint32_t>{0, count - 1, count / 2}));
+    }
+}
+
+// What a careful reader of the format rejects although every record reads.
+class CheckValues : public Check {
+protected:
+    void SetUp() override
+    {
+        Json m = meshModel();
+        m["lights"] = Json::parse(R"([{"name": "lamp", "control": "/Hull", "type": "omni"}])");
+        m["render_nodes"][0]["parts"] = Json::parse(R"([{"control": "/Hull", "end": 3}, {"control": "/", "end": 6}])");
+        m["render_nodes"][0]["vertices"] = Json::parse(R"([[0, 0, 0, 0], [1, 0, 0, 0], [1, 1, 0, 0], [0, 1, 0, 1]])");
+        bytes_ = buildBytes(m);
+        d_ = readDescription(bytes_);
+        ASSERT_TRUE(checkFile(bytes_).empty());
+    }
+
+    static void putF32(std::vector<std::uint8_t>& bytes, std::uint64_t offset, float value)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, 4);
+        putU32(bytes, offset, bits);
+    }
+    static void putF64(std::vector<std::uint8_t>& bytes, std::uint64_t offset, double value)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, 8);
+        putU32(bytes, offset, std::uint32_t(bits));
+        putU32(bytes, offset + 4, std::uint32_t(bits >> 32));
+    }
+
+    // Every problem of the damaged file must include one at `offset` naming `node` and saying `what`.
+    void expectProblem(const std::vector<std::uint8_t>& damaged, std::uint64_t offset, const std::string& node,
+                       const std::string& what) const
+    {
+        const std::vector<Problem> problems = checkFile(damaged);
+        for (const Problem& p : problems)
+            if (p.offset == offset && p.node == node && p.message.find(what) != std::string::npos)
+                return;
+        ADD_FAILURE() << "no problem at " << offset << " in " << node << " saying " << what << "; first: "
+                      << (problems.empty() ? "none" : problems[0].message);
+    }
+};
+
+TEST_F(CheckValues, FindsALightTypeOutsideOmniAndSpot)
+{
+    std::vector<std::uint8_t> damaged = bytes_;
+    const std::uint64_t type = d_.lights[0].control.offset + 4;
+    damaged.at(type) = 2;
+    expectProblem(damaged, type, "LightNode 'lamp'", "light type 2");
+}
+
+TEST_F(CheckValues, FindsRevisionsOfTheWrongValueOrType)
+{
+    const Property& rootRevision = d_.root.properties[0];
+    ASSERT_EQ(rootRevision.name, "__VERSION__");
+    std::vector<std::uint8_t> damaged = bytes_;
+    putU32(damaged, rootRevision.offset + 8, 4); // behind the class and name indices
+    expectProblem(damaged, rootRevision.offset, "RootNode 'boat'", "\"__VERSION__\" is 4, its class has revision 3");
+
+    // The light's revision turned into a float property: the class name's string index changes.
+    const Property& lightRevision = d_.lights[0].properties[0];
+    const Property& mass = d_.nodes[1].properties[0];
+    damaged = bytes_;
+    std::copy_n(bytes_.begin() + mass.offset, 4, damaged.begin() + lightRevision.offset);
+    expectProblem(damaged, lightRevision.offset, "LightNode 'lamp'", "a float property, an unsigned integer 2");
+}
+
+TEST_F(CheckValues, FindsKeysOutOfTimeOrder)
+{
+    // The hull material's animated uniform has keys at times 0 and 1; the second goes back to -1.
+    const Property& wet = d_.root.materials[0].animatedUniforms[0];
+    ASSERT_EQ(wet.keys.size(), 2u);
+    std::vector<std::uint8_t> damaged = bytes_;
+    putF64(damaged, wet.offset + 16 + 12, -1.0); // class, name, argument, count; then time + value per key
+    expectProblem(damaged, wet.offset, "RootNode 'boat'", "property 'wet': key 1 at time -1 follows time 0");
+}
+
+TEST_F(CheckValues, FindsPartNumbersOutsideTheParts)
+{
+    const Vertices& v = d_.renderNodes[0].vertices;
+    for (float wrong : {2.0f, -1.0f, 0.5f, std::numeric_limits<float>::quiet_NaN()}) {
+        std::vector<std::uint8_t> damaged = bytes_;
+        const std::uint64_t vertex = v.offset + 8 + 2 * v.components * 4;
+        putF32(damaged, vertex + 12, wrong);
+        expectProblem(damaged, vertex + 12, "RenderNode 'hull'", "vertex 2 has part number");
+    }
+}
+
+TEST_F(CheckValues, FindsPositionsThatAreNotNumbers)
+{
+    const Vertices& v = d_.renderNodes[1].vertices;
+    std::vector<std::uint8_t> damaged = bytes_;
+    putF32(damaged, v.offset + 8 + v.components * 4 + 4, std::numeric_limits<float>::infinity());
+    expectProblem(damaged, v.offset + 8 + v.components * 4, "RenderNode 'sail'",
+                  "vertex 1 has a position that is not a finite number");
+}
+
+TEST_F(CheckValues, FindsPrimitivesTheIndicesCannotMake)
+{
+    const Indices& ix = d_.renderNodes[1].indices;
+    struct Case {
+        std::uint32_t primitive;
+        std::string what;
+    };
+    for (const Case& c : {Case{99, "primitive type 99 is none of"}, Case{1, "3 indices do not make whole primitives of type 1"}}) {
+        std::vector<std::uint8_t> damaged = bytes_;
+        putU32(damaged, ix.offset + 5, c.primitive);
+        expectProblem(damaged, ix.offset + 5, "RenderNode 'sail'", c.what);
     }
 }
 
