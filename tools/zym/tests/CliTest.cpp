@@ -48,7 +48,7 @@ TEST(Cli, BuildDumpCheckStatsAndDiff)
     EXPECT_EQ(run({"check", a}).out, a + ": ok\n");
     EXPECT_EQ(run({"check", a}).status, 0);
     EXPECT_EQ(run({"check", a, "--quiet"}).out, "");
-    EXPECT_TRUE(contains(run({"stats", a}).out, "nRenderNodes: 2"));
+    EXPECT_TRUE(contains(run({"stats", a}).out, "  render nodes: 2\n"));
     const CliRun same = run({"diff", a, b});
     EXPECT_EQ(same.status, 0);
     EXPECT_EQ(same.out, "identical\n");
@@ -197,7 +197,7 @@ TEST(Cli, DiffCountsAndLimitsItsLines)
     EXPECT_EQ(Json::parse(run({"diff", a, a, "--json"}).out)["identical"], true);
 
     const Json stats = Json::parse(run({"stats", a, "--json"}).out);
-    EXPECT_EQ(stats["nRenderNodes"]["count"], 2);
+    EXPECT_EQ(stats["render_nodes"], 2);
 }
 
 #ifdef ZYM_BINARY

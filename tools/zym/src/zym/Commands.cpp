@@ -49,21 +49,6 @@ std::string problemText(const Problem& p)
 
 std::size_t shown(std::size_t count, std::size_t max) { return max == 0 ? count : std::min(count, max); }
 
-Json statisticsJson(const StatItem& item)
-{
-    if (item.children.empty()) {
-        char* end = nullptr;
-        const unsigned long long n = std::strtoull(item.value.c_str(), &end, 10);
-        return !item.value.empty() && *end == '\0' ? Json(n) : Json(item.value);
-    }
-    Json j = Json::object();
-    if (!item.value.empty())
-        j["count"] = statisticsJson(StatItem{item.key, item.value, {}});
-    for (const StatItem& child : item.children)
-        j[child.key] = statisticsJson(child);
-    return j;
-}
-
 // The bytes of the file a description makes. The text, the description and
 // the model each go as soon as the next stage has what it needs.
 std::vector<std::uint8_t> buildImage(const BuildOptions& o, const Console& c)
@@ -154,9 +139,9 @@ int runCheck(const CheckOptions& o, const Console& c)
 
 int runStats(const StatsOptions& o, const Console& c)
 {
-    const StatItem stats = buildStatistics(readModel(o.input, c));
+    const Statistics stats = buildStatistics(readModel(o.input, c));
     if (o.json)
-        c.out << statisticsJson(stats).dump(2) << '\n';
+        c.out << statisticsJson(stats).dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
     else
         printStatistics(stats, c.out);
     return 0;

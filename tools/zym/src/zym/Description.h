@@ -285,6 +285,10 @@ struct Description {
     std::vector<Shell> shells;
     std::vector<Light> lights;
     std::vector<RenderItem> renderNodes;
+    // Where the parts of the file start ("header and string pool", "root and
+    // materials", "tree", then each section present), and the file's size.
+    std::vector<std::pair<std::string, std::uint64_t>> layout;
+    std::uint64_t fileSize = 0;
 };
 
 } // namespace zym

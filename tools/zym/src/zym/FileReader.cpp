@@ -47,9 +47,12 @@ Description FileReader::read()
     d.reservedHeader = in_.u64();
     if (d.reservedHeader != 0)
         in_.fail(reservedAt, "the eight bytes behind the string pool are not zero");
+    d.layout.emplace_back("header and string pool", 0);
+    d.layout.emplace_back("root and materials", in_.tell());
     readRoot(d.root);
 
     d.nodeCountOffset = in_.tell();
+    d.layout.emplace_back("tree", d.nodeCountOffset);
     const std::uint32_t n = in_.count(kMinRecordSize + 4, "node");
     d.nodes.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i)
@@ -62,6 +65,7 @@ Description FileReader::read()
     if (!in_.atEnd())
         in_.fail(in_.tell(), zy::format("%zu bytes follow the last section", in_.left()));
     d.invalidTextOffset = invalidTextOffset_;
+    d.fileSize = in_.size();
     return d;
 }
 
@@ -604,6 +608,8 @@ void FileReader::readSections(Description& d)
         if (k == kSectionNames.size())
             in_.fail(at, zy::format("\"%s\" is not a section that may follow here", name.c_str()));
         next = k + 1;
+        static constexpr const char* kSectionLabels[] = {"connectors", "shell nodes", "lights", "render nodes"};
+        d.layout.emplace_back(kSectionLabels[k], at);
         const std::size_t countAt = in_.tell();
         const std::uint32_t n = in_.count(kMinRecordSize + 4, "section record");
         if (n == 0)

@@ -7,14 +7,14 @@
 namespace zym {
 namespace {
 
-const char* blendingLabel(std::uint8_t blending)
+std::string blendingLabel(std::uint8_t blending)
 {
     switch (blending) {
-    case 0: return "(Opaque)";
-    case 1: return "(Transparent)";
-    case 2: return "(Alpha test)";
-    case 3: return "(Sum. transparent)";
-    default: return nullptr;
+    case 0: return "opaque";
+    case 1: return "transparent";
+    case 2: return "alpha test";
+    case 3: return "summed transparent";
+    default: return "blending " + std::to_string(blending);
     }
 }
 
@@ -32,50 +32,103 @@ std::uint64_t primitiveCount(const Indices& ix)
     }
 }
 
-StatItem item(const char* key, std::uint64_t value) { return {key, std::to_string(value), {}}; }
+void countGeometry(Statistics& s, const Vertices& v, const Indices& ix)
+{
+    s.vertices += v.count;
+    s.indices += ix.values.size();
+    if (ix.widthCode < 3 && !ix.values.empty())
+        ++s.indexBlocks[ix.widthCode];
+}
 
 } // namespace
 
-StatItem buildStatistics(const Description& d)
+Statistics buildStatistics(const Description& d)
 {
-    StatItem rendering = item("nRenderNodes", d.renderNodes.size());
-    std::uint64_t faces = 0;
+    Statistics s;
+    s.name = d.root.name;
+    s.treeNodes = d.nodes.size();
+    s.bones = std::count_if(d.nodes.begin(), d.nodes.end(), [](const TreeNode& n) { return isBoneKind(n.kind); });
+    s.transformNodes = s.treeNodes - s.bones;
+    s.renderNodes = d.renderNodes.size();
     for (const RenderItem& r : d.renderNodes) {
-        // Fake-light nodes draw one sprite per light.
-        faces += isFakeLightKind(r.kind) ? r.lights.size() : primitiveCount(r.indices);
-        if (r.material >= d.root.materials.size())
-            continue;
-        const char* label = blendingLabel(d.root.materials[r.material].blending);
-        if (!label)
-            continue;
-        const std::string key = std::string(className(r.kind)) + label;
-        auto it = std::find_if(rendering.children.begin(), rendering.children.end(),
-                               [&](const StatItem& s) { return s.key == key; });
-        if (it == rendering.children.end())
-            rendering.children.push_back({key, "1", {}});
+        s.faces += isFakeLightKind(r.kind) ? r.lights.size() : primitiveCount(r.indices);
+        countGeometry(s, r.vertices, r.indices);
+        const std::string kind(shortClassName(r.kind));
+        const std::string blending = r.material < d.root.materials.size()
+                                         ? blendingLabel(d.root.materials[r.material].blending)
+                                         : "no material";
+        auto it = std::find_if(s.renderKinds.begin(), s.renderKinds.end(), [&](const Statistics::RenderKind& k) {
+            return k.kind == kind && k.blending == blending;
+        });
+        if (it == s.renderKinds.end())
+            s.renderKinds.push_back({kind, blending, 1});
         else
-            it->value = std::to_string(std::stoull(it->value) + 1);
+            ++it->count;
     }
-    StatItem root{d.root.name.empty() ? std::string("(root)") : d.root.name, "", {}};
-    root.children.push_back(item("nTransformNodes", d.nodes.size()));
-    root.children.push_back(std::move(rendering));
-    root.children.push_back(item("nFaces", faces));
-    root.children.push_back(item("nMaterials", d.root.materials.size()));
-    root.children.push_back(item("nShellNodes", d.shells.size()));
-    root.children.push_back(item("nConnectors", d.connectors.size()));
-    root.children.push_back(item("nLights", d.lights.size()));
-    root.children.push_back(item("nArguments", d.root.argumentCount));
-    return root;
+    for (const Shell& sh : d.shells)
+        countGeometry(s, sh.vertices, sh.indices);
+    s.materials = d.root.materials.size();
+    s.shellNodes = d.shells.size();
+    s.connectors = d.connectors.size();
+    s.lights = d.lights.size();
+    s.arguments = d.root.argumentCount;
+    s.bytes = d.fileSize;
+    for (std::size_t i = 0; i < d.layout.size(); ++i) {
+        const std::uint64_t end = i + 1 < d.layout.size() ? d.layout[i + 1].second : d.fileSize;
+        s.bytesByPart.emplace_back(d.layout[i].first, end - d.layout[i].second);
+    }
+    return s;
 }
 
-void printStatistics(const StatItem& item, std::ostream& out, int depth)
+void printStatistics(const Statistics& s, std::ostream& out)
 {
-    out << std::string(std::size_t(depth) * 2, ' ') << item.key;
-    if (!item.value.empty())
-        out << ": " << item.value;
-    out << '\n';
-    for (const StatItem& child : item.children)
-        printStatistics(child, out, depth + 1);
+    out << (s.name.empty() ? "(unnamed root)" : s.name) << '\n';
+    out << "  tree nodes: " << s.treeNodes << " (" << s.transformNodes << " transform nodes, " << s.bones
+        << " bones)\n";
+    out << "  render nodes: " << s.renderNodes << '\n';
+    for (const Statistics::RenderKind& k : s.renderKinds)
+        out << "    " << k.kind << ", " << k.blending << ": " << k.count << '\n';
+    out << "  faces: " << s.faces << '\n';
+    out << "  vertices: " << s.vertices << '\n';
+    out << "  indices: " << s.indices << " (nodes with 8-bit indices: " << s.indexBlocks[0]
+        << ", 16-bit: " << s.indexBlocks[1] << ", 32-bit: " << s.indexBlocks[2] << ")\n";
+    out << "  materials: " << s.materials << '\n';
+    out << "  shell nodes: " << s.shellNodes << '\n';
+    out << "  connectors: " << s.connectors << '\n';
+    out << "  lights: " << s.lights << '\n';
+    out << "  arguments: " << s.arguments << '\n';
+    out << "  bytes: " << s.bytes << '\n';
+    for (const auto& [part, bytes] : s.bytesByPart)
+        out << "    " << part << ": " << bytes << '\n';
+}
+
+Json statisticsJson(const Statistics& s)
+{
+    Json j;
+    j["name"] = s.name;
+    j["tree_nodes"] = s.treeNodes;
+    j["transform_nodes"] = s.transformNodes;
+    j["bones"] = s.bones;
+    j["render_nodes"] = s.renderNodes;
+    Json kinds = Json::array();
+    for (const Statistics::RenderKind& k : s.renderKinds)
+        kinds.push_back(Json{{"class", k.kind}, {"blending", k.blending}, {"count", k.count}});
+    j["render_nodes_by_class"] = std::move(kinds);
+    j["faces"] = s.faces;
+    j["vertices"] = s.vertices;
+    j["indices"] = s.indices;
+    j["index_widths"] = Json{{"8", s.indexBlocks[0]}, {"16", s.indexBlocks[1]}, {"32", s.indexBlocks[2]}};
+    j["materials"] = s.materials;
+    j["shell_nodes"] = s.shellNodes;
+    j["connectors"] = s.connectors;
+    j["lights"] = s.lights;
+    j["arguments"] = s.arguments;
+    Json bytes;
+    bytes["total"] = s.bytes;
+    for (const auto& [part, n] : s.bytesByPart)
+        bytes[part] = n;
+    j["bytes"] = std::move(bytes);
+    return j;
 }
 
 } // namespace zym

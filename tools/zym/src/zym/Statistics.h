@@ -1,24 +1,46 @@
 #pragma once
-// The statistics tree of a model (the figures the exporter's statistics
-// window shows), computed from a file's description.
+// The figures of a model file: what it holds (nodes by kind, faces,
+// vertices, indices by width) and where its bytes go, for people (text) and
+// for machines (JSON).
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "zym/Description.h"
+#include "zym/DescriptionJson.h"
 
 namespace zym {
 
-struct StatItem {
-    std::string key;
-    std::string value;
-    std::vector<StatItem> children;
+struct Statistics {
+    std::string name;                // the root's name
+    std::uint64_t treeNodes = 0;
+    std::uint64_t transformNodes = 0; // tree nodes that are not bones
+    std::uint64_t bones = 0;
+    struct RenderKind {
+        std::string kind;     // "RenderNode"
+        std::string blending; // "opaque", "transparent", "alpha test", "summed transparent" or "blending N"
+        std::uint64_t count = 0;
+    };
+    std::uint64_t renderNodes = 0;
+    std::vector<RenderKind> renderKinds; // in order of first appearance
+    std::uint64_t faces = 0;             // primitives; one per fake light
+    std::uint64_t vertices = 0;          // of render and shell nodes
+    std::uint64_t indices = 0;
+    std::uint64_t indexBlocks[3] = {0, 0, 0}; // geometry nodes whose indices are 8, 16 and 32 bits wide
+    std::uint64_t materials = 0;
+    std::uint64_t shellNodes = 0;
+    std::uint64_t connectors = 0;
+    std::uint64_t lights = 0;
+    std::uint64_t arguments = 0;
+    std::uint64_t bytes = 0;
+    std::vector<std::pair<std::string, std::uint64_t>> bytesByPart; // in file order
 };
 
-// One root item, named after the model's root, with the figures as children.
-StatItem buildStatistics(const Description& d);
+Statistics buildStatistics(const Description& d);
 
-// "key: value" lines, children indented by two spaces.
-void printStatistics(const StatItem& item, std::ostream& out, int depth = 0);
+// Indented "label: value" lines.
+void printStatistics(const Statistics& s, std::ostream& out);
+Json statisticsJson(const Statistics& s);
 
 } // namespace zym
