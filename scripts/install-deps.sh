@@ -8,6 +8,7 @@ packages=(
   liblua5.1-0-dev          # the embedded script language (Lua 5.1)
   nlohmann-json3-dev       # JSON for scene files and model descriptions
   libcli11-dev             # command-line parsing of the tools
+  qtbase5-dev              # Qt 5 Widgets: the exporter's toolbar, options dialog and about box
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev         # benchmarks
   libmeshoptimizer-dev     # reference for the welding benchmark

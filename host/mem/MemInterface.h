@@ -45,6 +45,7 @@ public:
     BOOL GetCancel() override { return cancel_; }
     void SetCancel(BOOL sw) override { cancel_ = sw != 0; }
     HWND GetMAXHWnd() override { return reinterpret_cast<HWND>(UINT_PTR(1)); }
+    QMainWindow* GetQmaxMainWindow() override { return mainWindow_; }
     int GetSelNodeCount() override { return int(selection_.size()); }
     INode* GetSelNode(int i) override;
     void SelectNode(INode* node, int clearSel = 1) override;
@@ -76,6 +77,8 @@ public:
     void ResetScene();
     void SetCurFilePath(const MSTR& path);
     void SetDir(int which, const MSTR& dir);
+    // The Qt main window GetQmaxMainWindow answers (set by the host's desktop, host/qt).
+    void SetQmaxMainWindow(QMainWindow* window) { mainWindow_ = window; }
     MemUI& UI() { return ui_; }
 
     // ---- plug-ins ----
@@ -125,6 +128,7 @@ private:
     bool animating_ = false;
     MSTR filePath_, fileName_;
     std::map<int, MSTR> dirs_;
+    QMainWindow* mainWindow_ = nullptr;
     bool cancel_ = false;
     bool progressActive_ = false;
     std::vector<MSTR> progressTitles_;

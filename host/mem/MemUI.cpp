@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "maxsdk/Reference.h"
+#include "mem/ShellLauncher.h"
 
 namespace {
 
@@ -368,10 +369,11 @@ void MemUI::LayoutFrames() {
 INT_PTR MemUI::ShellExecute(HWND, const MSTR& verb, const MSTR& file, const MSTR& params, const MSTR& dir, int) {
     MSTR text = file;
     if (!params.empty()) text += _M(" ") + params;
-    UiEvent e{UiEvent::ShellExecuted, verb, text, 0, shellResult_, {}};
+    INT_PTR result = shellLaunch_ ? LaunchShell(verb, file, params, dir) : shellResult_;
+    UiEvent e{UiEvent::ShellExecuted, verb, text, 0, result, {}};
     if (!dir.empty()) e.controls.emplace_back(0, dir);
     Record(std::move(e));
-    return shellResult_;
+    return result;
 }
 
 BOOL MemUI::TrackViewPickMultiDlg(HWND, std::vector<TrackViewPick>* picks, TrackViewFilter* filter) {

@@ -160,8 +160,12 @@ public:
     std::vector<MemDialog*> Rollups(RollupPanel panel);
     MemDialog* FindDialog(HWND wnd);
     MemToolbar* FindToolbar(const MSTR& frameTitle);
-    // Result of ShellExecute (default 42, success).
+    // Result of ShellExecute (default 42, success) while it only records.
     void SetShellResult(INT_PTR result) { shellResult_ = result; }
+    // On: ShellExecute really starts the program or opens the document
+    // (LaunchShell, mem/ShellLauncher.h) and answers its result. Off (default):
+    // it only records the call.
+    void SetShellLaunch(bool on) { shellLaunch_ = on; }
     // Chooses the picks of the track-view pick dialog among the candidates the
     // filter accepted; without a chooser nothing is picked (the dialog is cancelled).
     void SetPickChooser(std::function<std::vector<TrackViewPick>(const std::vector<TrackViewPick>&)> chooser) {
@@ -193,6 +197,7 @@ private:
     std::function<std::vector<TrackViewPick>(const std::vector<TrackViewPick>&)> chooser_;
     std::function<std::vector<TrackViewPick>()> candidates_;
     INT_PTR shellResult_ = 42;
+    bool shellLaunch_ = false;
     UINT_PTR nextHandle_ = 0x100;
     bool echo_;
     bool inLayout_ = false;

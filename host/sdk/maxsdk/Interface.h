@@ -7,6 +7,8 @@
 
 class ClassDirectory;
 class IMtlParams;
+// The host's Qt main window (Qt Widgets); plug-ins that add Qt toolbars include Qt themselves.
+class QMainWindow;
 
 // Directories of GetDir.
 constexpr int APP_SCENE_DIR = 1;
@@ -104,6 +106,9 @@ public:
     virtual void SetCancel(BOOL sw) = 0;
 
     virtual HWND GetMAXHWnd() = 0;
+    // The host's Qt main window, where plug-ins add their toolbars; null while the
+    // host shows no desktop user interface.
+    virtual QMainWindow* GetQmaxMainWindow() = 0;
 
     // Selection, in selection order.
     virtual int GetSelNodeCount() = 0;
