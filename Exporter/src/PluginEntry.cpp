@@ -1,6 +1,7 @@
 // The exporter library's entry points: what the host calls when it loads and
 // unloads the library, its class descriptors and its two script functions.
 #include "ExporterOptions.h"
+#include "NodeInfoOverlay.h"
 #include "NodeTypeText.h"
 #include "PluginClasses.h"
 #include "ZyModelExporter.h"
@@ -8,18 +9,21 @@
 #include "maxsdk/Max.h"
 #include "zy/Runtime.h"
 
-// The library is loaded: keep the module handle and start this library's copy
-// of the runtime services.
+// The library is loaded: keep the module handle, follow the selection for the
+// node information overlay and start this library's copy of the runtime services.
 ZY_PLUGIN_EXPORT void ZyLibAttach(HINSTANCE module)
 {
     zyexp::setModuleHandle(module);
+    zyexp::startNodeInfoOverlay();
     zy::runtime::start();
 }
 
-// The library is unloaded: the property state goes first (script states belong
-// to their owners), then the runtime services stop their threads.
+// The library is unloaded: the host lets go of the overlay, the property state
+// goes (script states belong to their owners), then the runtime services stop
+// their threads.
 ZY_PLUGIN_EXPORT void ZyLibDetach()
 {
+    zyexp::stopNodeInfoOverlay();
     lu::releaseSharedPropertyScript();
     zy::runtime::stop();
 }
