@@ -227,6 +227,33 @@ TEST(CliProgram, DashIsStandardInputAndOutput)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Json::parse(dumped)["root"]["name"], "boat");
 }
+
+// Every line of the README's examples runs and succeeds, in a folder holding
+// the README's description as boat.json.
+TEST(CliProgram, ReadmeExamplesRun)
+{
+    std::ifstream in(ZYM_README);
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t json = readme.find("```json\n");
+    ASSERT_NE(json, std::string::npos);
+    const std::string description = readme.substr(json + 8, readme.find("```\n", json + 8) - json - 8);
+    const std::size_t examples = readme.find("```sh\n", readme.find("### Examples"));
+    ASSERT_NE(examples, std::string::npos);
+    std::istringstream lines(readme.substr(examples + 6, readme.find("```\n", examples + 6) - examples - 6));
+
+    const std::string dir = tempPath("readme");
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/boat.json") << description;
+    const std::string bin = std::filesystem::path(ZYM_BINARY).parent_path().string();
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        int status = 0;
+        const std::string out = shell("cd '" + dir + "' && export PATH='" + bin + "':\"$PATH\" && " + line + " 2>&1", status);
+        EXPECT_EQ(status, 0) << line << "\n" << out;
+    }
+    EXPECT_GE(count, 5);
+    EXPECT_EQ(readFileBytes(dir + "/boat.zym"), readFileBytes(dir + "/copy.zym"));
+}
 #endif
 
 } // namespace
