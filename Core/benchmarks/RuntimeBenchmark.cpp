@@ -56,10 +56,12 @@ void BM_AtomicFileWrite(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_LogImmediate);
-BENCHMARK(BM_LogAsyncReliable);
+// File writes and the asynchronous log spend their time waiting on the disk
+// or on the log's thread: their rates are per wall-clock second.
+BENCHMARK(BM_LogImmediate)->UseRealTime();
+BENCHMARK(BM_LogAsyncReliable)->UseRealTime();
 BENCHMARK(BM_LogTraceWithoutOutput);
-BENCHMARK(BM_AtomicFileWrite)->Arg(64 << 10)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtomicFileWrite)->Arg(64 << 10)->Arg(4 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,7 +1,9 @@
 // Geometry cleanup of one large mesh next to meshoptimizer's exact vertex
-// remap on the same data: the welding here merges within a tolerance, the
-// remap only bit-identical vertices, so the remap is the speed to measure
-// against.
+// remap, like for like: the remap is applied (vertex and index buffers
+// rewritten, as the cleanup rewrites them), and on data whose copies are
+// bit-identical both keep the same vertices. On data whose copies differ
+// by noise below the tolerance only the cleanup merges; that run is shown
+// for what the tolerance costs.
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 
@@ -30,14 +32,17 @@ model::VertexFormat benchFormat()
 }
 
 // An unwelded triangle soup as a scene export yields it: every corner its own
-// vertex, each position shared by about six corners, every component (but the
-// part number) carrying noise well below the tolerance.
+// vertex, each shared vertex copied to about six corners, the three corners
+// of a triangle from three different shared vertices. With `noisy`, every
+// component (but the part number) of a copy carries noise well below the
+// tolerance; without, copies are bit-identical.
 struct Soup {
     std::vector<float> vertices;
     std::vector<uint32_t> indices;
     uint32_t stride = benchFormat().stride();
+    uint32_t used = 0; // distinct shared vertices the corners copy
 
-    Soup()
+    explicit Soup(bool noisy)
     {
         std::mt19937 rng(2024);
         std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
@@ -46,22 +51,29 @@ struct Soup {
         std::vector<float> shared(size_t(kPositions) * stride);
         for (float& value : shared)
             value = coordinate(rng);
+        std::vector<bool> picked(kPositions, false);
         vertices.resize(size_t(kCorners) * stride);
         indices.resize(kCorners);
+        uint32_t triangle[3] = {0, 0, 0};
         for (uint32_t corner = 0; corner < kCorners; ++corner) {
-            const float* from = &shared[size_t(pick(rng)) * stride];
+            uint32_t& from = triangle[corner % 3];
+            do
+                from = pick(rng);
+            while ((corner % 3 >= 1 && from == triangle[0]) || (corner % 3 == 2 && from == triangle[1]));
+            used += picked[from] ? 0 : 1;
+            picked[from] = true;
             float* to = &vertices[size_t(corner) * stride];
             for (uint32_t c = 0; c < stride; ++c)
-                to[c] = c == 3 ? 0.0f : from[c] + noise(rng);
+                to[c] = c == 3 ? 0.0f : shared[size_t(from) * stride + c] + (noisy ? noise(rng) : 0.0f);
             indices[corner] = corner;
         }
     }
 };
 
-const Soup& soup()
+const Soup& soup(bool noisy)
 {
-    static const Soup data;
-    return data;
+    static const Soup noisyData(true), exactData(false);
+    return noisy ? noisyData : exactData;
 }
 
 zy::Ref<model::RootNode> modelOf(const Soup& data)
@@ -76,9 +88,10 @@ zy::Ref<model::RootNode> modelOf(const Soup& data)
     return root;
 }
 
+// Argument 1: noisy copies (welded within the tolerance), 0: bit-identical copies.
 void BM_CleanGeometry(benchmark::State& state)
 {
-    const Soup& data = soup();
+    const Soup& data = soup(state.range(0) != 0);
     uint64_t removed = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -91,22 +104,33 @@ void BM_CleanGeometry(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kCorners);
     state.counters["vertices_left"] = double(kCorners - removed);
+    state.counters["distinct_copied"] = double(data.used);
 }
-BENCHMARK(BM_CleanGeometry)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CleanGeometry)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_MeshoptExactRemap(benchmark::State& state)
+// The remap, then the vertex and index buffers rewritten with it: the same
+// work and the same result as the cleanup's weld when copies are exact.
+void BM_MeshoptRemapApplied(benchmark::State& state)
 {
-    const Soup& data = soup();
+    const Soup& data = soup(state.range(0) != 0);
+    const size_t vertexSize = data.stride * sizeof(float);
     std::vector<unsigned int> remap(kCorners);
+    std::vector<float> vertices(data.vertices.size());
+    std::vector<unsigned int> indices(kCorners);
     size_t unique = 0;
     for (auto _ : state) {
         unique = meshopt_generateVertexRemap(remap.data(), data.indices.data(), data.indices.size(),
-                                             data.vertices.data(), kCorners, data.stride * sizeof(float));
-        benchmark::DoNotOptimize(remap.data());
+                                             data.vertices.data(), kCorners, vertexSize);
+        meshopt_remapVertexBuffer(vertices.data(), data.vertices.data(), kCorners, vertexSize, remap.data());
+        meshopt_remapIndexBuffer(indices.data(), data.indices.data(), kCorners, remap.data());
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kCorners);
     state.counters["vertices_left"] = double(unique);
+    state.counters["distinct_copied"] = double(data.used);
 }
-BENCHMARK(BM_MeshoptExactRemap)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MeshoptRemapApplied)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

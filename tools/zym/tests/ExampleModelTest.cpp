@@ -2,6 +2,9 @@
 // describes the model it was saved from and builds back to the same bytes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "BaseRenderNode.h"
 #include "BaseShellNode.h"
 #include "Connector.h"
@@ -81,3 +84,43 @@ TEST(ExampleModel, DumpDescribesTheModelAndBuildsBackToTheSameBytes)
 
 } // namespace
 } // namespace zym::test
+
+#ifdef ZYM_EXAMPLE_BINARY
+namespace zym::test {
+namespace {
+
+int runExample(const std::string& args, std::string& out)
+{
+    out.clear();
+    FILE* pipe = ::popen((std::string(ZYM_EXAMPLE_BINARY) + " " + args + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    return WEXITSTATUS(::pclose(pipe));
+}
+
+// zym-example answers --help and --version instead of writing a file of that
+// name, refuses what it does not know, and writes a file that passes the check.
+TEST(ExampleProgram, HelpVersionMistakesAndOutput)
+{
+    const std::string dir = tempPath("example-cli");
+    std::filesystem::create_directories(dir);
+    std::string out;
+    EXPECT_EQ(runExample("--help", out), 0);
+    EXPECT_NE(out.find("Usage"), std::string::npos) << out;
+    EXPECT_EQ(runExample("--version", out), 0);
+    EXPECT_EQ(out.rfind("zym-example ", 0), 0u) << out;
+    EXPECT_EQ(runExample("", out), 2);
+    EXPECT_EQ(runExample(dir + "/a.zym --bogus", out), 2);
+    EXPECT_NE(out.find("--bogus"), std::string::npos) << out;
+    EXPECT_EQ(runExample(dir + "/a.zym " + dir + "/b.zym", out), 2);
+    EXPECT_EQ(runExample(dir + "/missing/a.zym", out), 1);
+    EXPECT_EQ(out.find(".cpp"), std::string::npos) << out; // no source locations
+    EXPECT_EQ(runExample(dir + "/a.zym", out), 0);
+    EXPECT_TRUE(checkFile(readFileBytes(dir + "/a.zym")).empty());
+    EXPECT_FALSE(std::filesystem::exists("--help"));
+}
+
+} // namespace
+} // namespace zym::test
+#endif

@@ -184,6 +184,13 @@ TEST(JsonDescription, DeeplyNestedDescriptionsAreRefusedAtTheLimit)
             EXPECT_NE(e.message().find("the tree is deeper than 1000 levels"), std::string::npos) << e.message();
         }
     }
+    const std::string arrays = std::string(100000, '[') + std::string(100000, ']');
+    try {
+        parseDescription(std::span(reinterpret_cast<const std::uint8_t*>(arrays.data()), arrays.size()), 0);
+        ADD_FAILURE() << "nested arrays were accepted";
+    } catch (const zy::ExtException& e) {
+        EXPECT_EQ(e.message(), "(top): an object is expected, found an array");
+    }
 }
 
 } // namespace

@@ -43,8 +43,16 @@ std::string_view nearestKey(std::string_view key, std::span<const std::string_vi
 
 std::string JsonInput::where() const
 {
+    // A deep path keeps its first and last steps: enough to find the place.
+    constexpr std::size_t kShown = 6;
     std::string s;
-    for (const Step& step : path_) {
+    for (std::size_t i = 0; i < path_.size(); ++i) {
+        const Step& step = path_[i];
+        if (path_.size() > 2 * kShown + 1 && i == kShown) {
+            s += zy::format("(... %zu steps ...)", path_.size() - 2 * kShown);
+            i = path_.size() - kShown - 1;
+            continue;
+        }
         if (step.index > 0) {
             s += "[" + std::to_string(step.index - 1) + "]";
         } else {
