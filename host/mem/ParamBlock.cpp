@@ -183,8 +183,12 @@ public:
     BOOL SetControllerByID(ParamID id, int tabIndex, Control* c, bool preserveValue = true) override {
         Entry* e = Find(id, tabIndex, [](int b) { return IsAnimatableType(b); });
         if (!e || !Animatable_(*e)) return FALSE;
+        // A controller of another value type would be evaluated into the wrong kind
+        // of value: numbers take float controllers, colours and points point3 ones.
+        const int base = BaseType(desc_.paramdefs[std::size_t(e->def)].type);
+        const SClass_ID fits = base == TYPE_RGBA || base == TYPE_POINT3 ? CTRL_POINT3_CLASS_ID : CTRL_FLOAT_CLASS_ID;
+        if (c && c->SuperClassID() != fits) return FALSE;
         if (c && preserveValue && !Ctrl(*e) && c->NumKeys() == 0) {
-            int base = BaseType(desc_.paramdefs[std::size_t(e->def)].type);
             if (IsFloatType(base)) {
                 float f = e->f;
                 c->SetValue(0, &f, 1, CTRL_ABSOLUTE);

@@ -236,6 +236,14 @@ TEST_F(SceneObjects, LightParametersAreSubAnimatables) {
     ASSERT_TRUE(zyscene::AssignController(params, L"Multiplier", mult));
     EXPECT_EQ(zyscene::SubAnimByPath(light, {L"Parameters", L"Multiplier"}), mult);
     EXPECT_FLOAT_EQ(light->GetIntensity(2400), 2.f);
+    // A controller of another value type is refused.
+    Control* position = NewDefaultPositionController();
+    EXPECT_FALSE(zyscene::AssignController(params, L"Multiplier", position));
+    Control* number = NewDefaultFloatController();
+    EXPECT_FALSE(zyscene::AssignController(params, L"Color", number));
+    EXPECT_EQ(zyscene::SubAnimByPath(light, {L"Parameters", L"Multiplier"}), mult);
+    position->DeleteMe();
+    number->DeleteMe();
 
     LightState ls;
     Interval valid = FOREVER;
