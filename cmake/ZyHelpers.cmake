@@ -51,6 +51,10 @@ function(zy_add_plugin name)
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${ZY_PLUGIN_DIR})
   # Undefined symbols are errors at link time, not at load time in the host.
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Under the fuzzers the sanitizer runtimes come from the executable that loads
+  # the plug-in, so they are left undefined there.
+  if(NOT ZY_BUILD_FUZZERS)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   set_property(GLOBAL APPEND PROPERTY ZY_PLUGINS ${name})
 endfunction()
