@@ -179,6 +179,52 @@ TEST_F(ZyhostWorkflow, DamagedControllerChunksLoadSafelyOrFailWithThePlace) {
     }
 }
 
+TEST_F(ZyhostWorkflow, MaterialAndLightParametersAnimatePerArgument) {
+    const fs::path scene = File("lit.json", R"({"format": "zyhost-scene", "version": 1, "nodes": [
+        {"name": "Crate", "material": {"type": "standard", "name": "Wood", "shader": {"glossiness": 0.25}}},
+        {"name": "Lamp", "object": {"type": "light", "kind": "omni", "params": {"multiplier": 1.5}}}]})");
+    const fs::path saved = dir_ / "lit-animated.json";
+    Outcome run = Script(scene, R"(
+        local gloss = "Shader Basic Parameters/Parameters/Glossiness"
+        local wood, lamp = getMaterialByName("Wood"), getNodeByName("Lamp")
+        local shine, glow = CreateFloatArgLinkCtrl(), CreateFloatArgLinkCtrl()
+        assert(assignController(wood, gloss, shine))
+        assert(assignController(lamp, "Object/Parameters/Multiplier", glow))
+        assert(getValue(shine) == 0.25 and getValue(glow) == 1.5) -- the old values are taken over
+        assert(not assignController(wood, gloss, getController(lamp, "position")))
+        SetCurrentArgument(5)
+        AppendCurrentArgument(shine)
+        AppendCurrentArgument(glow)
+        ActivateCurrentArgument(shine)
+        ActivateCurrentArgument(glow)
+        setAnimate(true)
+        setValue(shine, 0.75, 4800)
+        setValue(glow, 0.5, 0)
+        setValue(glow, 3.5, 4800)
+        setAnimate(false)
+        local track = getTracks(glow)[1].controller
+        local keys = getKeyTimes(track)
+        assert(#keys == 2 and keys[1] == 0 and keys[2] == 4800)
+        assert(math.abs(getValue(track, 4800) - 2) < 1e-6) -- on top of the static 1.5
+        addKey(track, 2400)
+        deleteKey(track, 0)
+        assert(#getKeyTimes(track) == 2)
+        setTime(4800)
+        assert(math.abs(getValue(getSubController(wood, gloss)) - 0.75) < 1e-6)
+        SetCurrentArgument(1) -- argument 5 is remembered at 4800
+        assert(math.abs(getValue(glow, 0) - 3.5) < 1e-6)
+    )", "--save '" + saved.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = Script(saved, R"(
+        local glow = getSubController(getNodeByName("Lamp"), "Object/Parameters/Multiplier")
+        assert(glow.class == "ArgBased Float" and getTracks(glow)[1].argument == 5)
+        SetCurrentArgument(5)
+        setTime(4800)
+        assert(math.abs(getValue(glow) - 3.5) < 1e-6)
+    )");
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
 TEST_F(ZyhostWorkflow, ScriptFunctionsCheckTheirArgumentCount) {
     const fs::path scene = File("door.json", kDoorScene);
     struct Case {
