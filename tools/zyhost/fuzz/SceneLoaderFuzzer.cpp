@@ -18,9 +18,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MemInterface& host = TheMemInterface();
     host.UI().SetEcho(false);
     host.SetDir(APP_PLUGCFG_DIR, FromUTF8(ZY_PLUGCFG_DIR));
-    // Unloaded at exit, after the last input emptied the scene.
-    static zyhost::PluginLoader plugins(host.GetClassDirectory());
-    plugins.LoadDirectory(ZY_PLUGIN_DIR);
+    // Kept loaded until the process ends: what a plug-in's runtime keeps for the
+    // whole process (its log) stays reachable, so the leak check at exit sees
+    // only real leaks. Unloading is tested with the command-line host.
+    static auto* plugins = new zyhost::PluginLoader(host.GetClassDirectory());
+    plugins->LoadDirectory(ZY_PLUGIN_DIR);
     return 0;
 }
 
