@@ -4,13 +4,10 @@
 #include <cstdio>
 #include <limits>
 
+#include "zyhost/JsonPacked.h"
+
 namespace zyhost {
 
-namespace {
-
-std::string TypeName(const Json& v) { return v.type_name(); }
-
-} // namespace
 
 std::string PointerToken(std::string_view key) {
     std::string out;
@@ -26,16 +23,21 @@ void JsonCursor::Fail(const std::string& message, const char* file, int line) co
     throw SceneError(pointer_, message, SourcePlace{file, line});
 }
 
-bool JsonCursor::Has(std::string_view key) const { return value_->is_object() && value_->contains(key); }
+JsonCursor::JsonCursor(const Json& value, std::string pointer)
+    : value_(&value), pointer_(std::move(pointer)), shape_(PackedView::Is(value) ? Shape::Packed : Shape::Plain) {}
+
+std::string JsonCursor::TypeName() const { return IsArray() ? "array" : Value().type_name(); }
+
+bool JsonCursor::Has(std::string_view key) const { return Value().is_object() && Value().contains(key); }
 
 void JsonCursor::ExpectObject() const {
-    if (!value_->is_object()) Fail("expected an object, found " + TypeName(*value_));
+    if (!IsObject()) Fail("expected an object, found " + TypeName());
 }
 
 void JsonCursor::ExpectArray(std::size_t size) const {
-    if (!value_->is_array()) Fail("expected an array, found " + TypeName(*value_));
-    if (size != std::size_t(-1) && value_->size() != size)
-        Fail("expected an array of " + std::to_string(size) + " elements, found " + std::to_string(value_->size()));
+    if (!IsArray()) Fail("expected an array, found " + TypeName());
+    if (size != std::size_t(-1) && Size() != size)
+        Fail("expected an array of " + std::to_string(size) + " elements, found " + std::to_string(Size()));
 }
 
 JsonCursor JsonCursor::Member(std::string_view key) const {
@@ -53,29 +55,43 @@ std::optional<JsonCursor> JsonCursor::Optional(std::string_view key) const {
 }
 
 std::size_t JsonCursor::Size() const {
-    ExpectArray();
-    return value_->size();
+    if (!IsArray()) Fail("expected an array, found " + TypeName());
+    switch (shape_) {
+    case Shape::Packed: return PackedView(*value_).Count();
+    case Shape::Row: return std::size_t(PackedView(*value_).Cols());
+    default: return value_->size();
+    }
 }
 
 JsonCursor JsonCursor::Element(std::size_t i) const {
-    ExpectArray();
-    if (i >= value_->size()) Fail("index " + std::to_string(i) + " is out of range");
-    return JsonCursor((*value_)[i], pointer_ + "/" + std::to_string(i));
+    if (i >= Size()) Fail("index " + std::to_string(i) + " is out of range");
+    std::string pointer = pointer_ + "/" + std::to_string(i);
+    if (shape_ == Shape::Plain) return JsonCursor((*value_)[i], std::move(pointer));
+    JsonCursor c(*value_, std::move(pointer));
+    if (shape_ == Shape::Packed && PackedView(*value_).Cols() > 0) {
+        c.shape_ = Shape::Row;
+        c.element_ = i;
+    } else { // a number of a flat packed array or of a row
+        PackedView view(*value_);
+        c.shape_ = Shape::Number;
+        c.number_ = shape_ == Shape::Row ? view.At(element_, int(i)) : view.At(i, 0);
+    }
+    return c;
 }
 
 std::string JsonCursor::String() const {
-    if (!value_->is_string()) Fail("expected a string, found " + TypeName(*value_));
-    return value_->get<std::string>();
+    if (!Value().is_string()) Fail("expected a string, found " + TypeName());
+    return Value().get<std::string>();
 }
 
 bool JsonCursor::Bool() const {
-    if (!value_->is_boolean()) Fail("expected true or false, found " + TypeName(*value_));
-    return value_->get<bool>();
+    if (!Value().is_boolean()) Fail("expected true or false, found " + TypeName());
+    return Value().get<bool>();
 }
 
 double JsonCursor::Number() const {
-    if (!value_->is_number()) Fail("expected a number, found " + TypeName(*value_));
-    double d = value_->get<double>();
+    if (!Value().is_number()) Fail("expected a number, found " + TypeName());
+    double d = Value().get<double>();
     if (!std::isfinite(d)) Fail("expected a finite number");
     return d;
 }
@@ -87,20 +103,20 @@ float JsonCursor::Float() const {
 }
 
 int JsonCursor::Int() const {
-    if (!value_->is_number_integer()) Fail("expected an integer, found " + TypeName(*value_));
-    if (value_->is_number_unsigned()) {
-        auto u = value_->get<std::uint64_t>();
+    if (!Value().is_number_integer()) Fail("expected an integer, found " + TypeName());
+    if (Value().is_number_unsigned()) {
+        auto u = Value().get<std::uint64_t>();
         if (u > std::uint64_t(std::numeric_limits<int>::max())) Fail("integer out of range");
         return int(u);
     }
-    auto i = value_->get<std::int64_t>();
+    auto i = Value().get<std::int64_t>();
     if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) Fail("integer out of range");
     return int(i);
 }
 
 std::uint32_t JsonCursor::UInt32() const {
-    if (value_->is_string()) {
-        std::string s = value_->get<std::string>();
+    if (Value().is_string()) {
+        std::string s = Value().get<std::string>();
         if (s.size() < 3 || s.size() > 10 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X'))
             Fail("expected a hexadecimal identifier such as \"0x1f\", found \"" + s + "\"");
         std::uint32_t v = 0;
@@ -112,11 +128,11 @@ std::uint32_t JsonCursor::UInt32() const {
         }
         return v;
     }
-    if (!value_->is_number_integer()) Fail("expected an identifier (number or \"0x...\"), found " + TypeName(*value_));
-    if (value_->is_number_unsigned() ? value_->get<std::uint64_t>() > 0xffffffffu
-                                     : (value_->get<std::int64_t>() < 0 || value_->get<std::int64_t>() > 0xffffffffll))
+    if (!Value().is_number_integer()) Fail("expected an identifier (number or \"0x...\"), found " + TypeName());
+    if (Value().is_number_unsigned() ? Value().get<std::uint64_t>() > 0xffffffffu
+                                     : (Value().get<std::int64_t>() < 0 || Value().get<std::int64_t>() > 0xffffffffll))
         Fail("identifier out of the 32-bit range");
-    return std::uint32_t(value_->get<std::uint64_t>());
+    return std::uint32_t(Value().get<std::uint64_t>());
 }
 
 Point3 JsonCursor::ToPoint3() const {

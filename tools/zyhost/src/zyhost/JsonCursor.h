@@ -18,17 +18,19 @@ using Json = nlohmann::ordered_json;
 
 class JsonCursor {
 public:
-    JsonCursor(const Json& value, std::string pointer) : value_(&value), pointer_(std::move(pointer)) {}
+    JsonCursor(const Json& value, std::string pointer);
 
-    const Json& Value() const { return *value_; }
+    // The value itself; a packed array (JsonPacked.h) or a row of one is the packed
+    // block, and a number of one a JSON number of its own.
+    const Json& Value() const { return shape_ == Shape::Number ? number_ : *value_; }
     const std::string& Pointer() const { return pointer_; }
     // Raises a SceneError at this place; the error records the caller's source line.
     [[noreturn]] void Fail(const std::string& message, const char* file = __builtin_FILE(),
                            int line = __builtin_LINE()) const;
 
-    bool IsNull() const { return value_->is_null(); }
-    bool IsObject() const { return value_->is_object(); }
-    bool IsArray() const { return value_->is_array(); }
+    bool IsNull() const { return Value().is_null(); }
+    bool IsObject() const { return Value().is_object(); }
+    bool IsArray() const { return shape_ == Shape::Packed || shape_ == Shape::Row || Value().is_array(); }
     bool Has(std::string_view key) const;
 
     // Members and elements; Member fails when the key is missing, Optional gives
@@ -58,8 +60,16 @@ public:
     float Float(std::string_view key, float fallback) const;
 
 private:
+    // Plain: any JSON value. Packed: a packed array. Row: element `element_` of a
+    // packed array of rows. Number: number `col_` of a packed element, in number_.
+    enum class Shape { Plain, Packed, Row, Number };
+    std::string TypeName() const;
+
     const Json* value_;
     std::string pointer_;
+    Shape shape_ = Shape::Plain;
+    std::size_t element_ = 0;
+    Json number_;
 };
 
 // Escapes a key for a JSON pointer ("~" -> "~0", "/" -> "~1").

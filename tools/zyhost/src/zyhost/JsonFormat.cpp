@@ -4,11 +4,14 @@
 #include <charconv>
 #include <cmath>
 
+#include "zyhost/JsonPacked.h"
+
 namespace zyhost {
 
 namespace {
 
-bool IsScalar(const Json& v) { return !v.is_object() && !v.is_array(); }
+// Packed arrays (never shorter than kMinPackedElements) count as the long arrays they stand for.
+bool IsScalar(const Json& v) { return !v.is_object() && !v.is_array() && !PackedView::Is(v); }
 
 // Small nested arrays (points, keys, face corners, bone weights) stay on one line.
 bool Inline(const Json& v, int depth) {
@@ -34,8 +37,45 @@ void Number(double d, std::string& out) {
     out += text;
 }
 
+void Write(const Json& v, int indent, std::string& out);
+
+// A packed array, written as the array it stands for would be: numbers on one
+// line, rows one per line (all on one line when there are at most four).
+void WritePacked(const PackedView& p, int indent, std::string& out) {
+    std::size_t n = p.Count();
+    int cols = p.Cols();
+    auto row = [&](std::size_t e) {
+        out += '[';
+        for (int c = 0; c < cols; ++c) {
+            if (c) out += ", ";
+            Write(p.At(e, c), indent, out);
+        }
+        out += ']';
+    };
+    out += '[';
+    if (cols == 0 || n <= 4) {
+        for (std::size_t e = 0; e < n; ++e) {
+            if (e) out += ", ";
+            if (cols == 0) Write(p.At(e, 0), indent, out);
+            else row(e);
+        }
+        out += ']';
+        return;
+    }
+    out += '\n';
+    for (std::size_t e = 0; e < n; ++e) {
+        out.append(std::size_t(indent + 2), ' ');
+        row(e);
+        out += e + 1 < n ? ",\n" : "\n";
+    }
+    out.append(std::size_t(indent), ' ');
+    out += ']';
+}
+
 void Write(const Json& v, int indent, std::string& out) {
-    if (v.is_number_float()) {
+    if (PackedView::Is(v)) {
+        WritePacked(PackedView(v), indent, out);
+    } else if (v.is_number_float()) {
         Number(v.get<double>(), out);
     } else if (IsScalar(v)) {
         out += v.dump();

@@ -15,6 +15,7 @@ void LoadSceneFile(const std::string& path, MemInterface& host) {
     std::string text = ReadFileText(path);
     try {
         Json doc = ParseSceneText(text);
+        std::string().swap(text); // the text is not needed beside the scene it becomes
         ReadScene(doc, host);
         if (!doc.is_object() || !doc.contains("file")) host.SetCurFilePath(FromUTF8(zy::fs::absolutePath(path)));
     } catch (const SceneError& e) {

@@ -8,6 +8,7 @@
 #include "mem/ChunkStreams.h"
 #include "mem/Controllers.h"
 #include "mem/Objects.h"
+#include "zyhost/JsonPacked.h"
 #include "zyhost/ChunkText.h"
 #include "zyhost/SceneKinds.h"
 
@@ -22,18 +23,48 @@ Json ScaleJson(const ScaleValue& v) {
     return Json{{"scale", ToJson(v.s)}, {"axis", ToJson(v.q)}};
 }
 
+// Big arrays are stored packed (the text is the same): a mesh of millions of
+// faces is not held as millions of JSON arrays.
+Json Packed(PackedBuilder& b) {
+    if (b.Count() >= kMinPackedElements) return b.Finish();
+    Json plain = Json::array();
+    b.AppendTo(plain);
+    return plain;
+}
+
+Json PointRows(const Point3* points, int n) {
+    PackedBuilder rows(3);
+    for (int i = 0; i < n; ++i) {
+        double xyz[3] = {points[i].x, points[i].y, points[i].z};
+        rows.Add(xyz, 0u);
+    }
+    return Packed(rows);
+}
+
+template <class F>
+Json IndexRows(int n, F&& corners) {
+    PackedBuilder rows(3);
+    for (int i = 0; i < n; ++i) {
+        auto c = corners(i);
+        double abc[3] = {double(c[0]), double(c[1]), double(c[2])};
+        rows.Add(abc, 7u);
+    }
+    return Packed(rows);
+}
+
 // Writes a single value or, when every entry is equal, that value alone.
 template <class F>
 Json PerFaceOrSingle(const Mesh& mesh, F&& get) {
-    Json all = Json::array();
+    int n = mesh.getNumFaces();
     bool same = true;
-    for (int f = 0; f < mesh.getNumFaces(); ++f) {
-        auto v = get(mesh.faces[f]);
-        if (f > 0 && all.back() != Json(v)) same = false;
-        all.push_back(v);
+    for (int f = 1; f < n && same; ++f) same = get(mesh.faces[f]) == get(mesh.faces[0]);
+    if (same) return n == 0 ? Json(0) : Json(get(mesh.faces[0]));
+    PackedBuilder all(0);
+    for (int f = 0; f < n; ++f) {
+        double v = double(get(mesh.faces[f]));
+        all.Add(&v, 1u);
     }
-    if (same) return all.empty() ? Json(0) : all.front();
-    return all;
+    return Packed(all);
 }
 
 class Writer {
@@ -278,17 +309,10 @@ private:
 
     static Json MeshJson(Mesh& mesh) {
         Json j{{"type", "mesh"}};
-        Json verts = Json::array();
-        for (int i = 0; i < mesh.getNumVerts(); ++i) verts.push_back(ToJson(mesh.getVert(i)));
-        Json faces = Json::array();
         bool anyFlags = false;
-        for (int f = 0; f < mesh.getNumFaces(); ++f) {
-            const Face& face = mesh.faces[f];
-            faces.push_back(Json::array({face.v[0], face.v[1], face.v[2]}));
-            anyFlags = anyFlags || (face.flags & 0xffff) != 0;
-        }
-        j["vertices"] = std::move(verts);
-        j["faces"] = std::move(faces);
+        for (int f = 0; f < mesh.getNumFaces(); ++f) anyFlags = anyFlags || (mesh.faces[f].flags & 0xffff) != 0;
+        j["vertices"] = PointRows(mesh.verts, mesh.getNumVerts());
+        j["faces"] = IndexRows(mesh.getNumFaces(), [&](int f) { return mesh.faces[f].v; });
         j["smoothingGroups"] = PerFaceOrSingle(mesh, [](const Face& f) { return f.smGroup; });
         j["materialIds"] = PerFaceOrSingle(mesh, [](const Face& f) { return f.getMatID(); });
         if (anyFlags) j["faceFlags"] = PerFaceOrSingle(mesh, [](const Face& f) { return f.flags & 0xffff; });
@@ -297,12 +321,8 @@ private:
             if (!mesh.mapSupport(mp)) continue;
             MeshMap* map = mesh.MapPtr(mp);
             if (!map) continue;
-            Json tv = Json::array(), tf = Json::array();
-            for (int i = 0; i < map->vnum; ++i) tv.push_back(ToJson(map->tv[std::size_t(i)]));
-            for (int i = 0; i < map->fnum; ++i) {
-                const TVFace& f = map->tf[std::size_t(i)];
-                tf.push_back(Json::array({f.t[0], f.t[1], f.t[2]}));
-            }
+            Json tv = PointRows(map->tv.data(), map->vnum);
+            Json tf = IndexRows(map->fnum, [&](int i) { return map->tf[std::size_t(i)].t; });
             maps.push_back(Json{{"channel", mp}, {"vertices", std::move(tv)}, {"faces", std::move(tf)}});
         }
         if (!maps.empty()) j["maps"] = std::move(maps);
