@@ -14,10 +14,16 @@ void ClearNodeTarget(INode* node, INode* gone);
 namespace {
 
 template <class F>
-void ForEachNode(INode* node, F&& f) {
-    if (!node) return;
-    f(node);
-    for (int i = 0; i < node->NumberOfChildren(); ++i) ForEachNode(node->GetChildNode(i), f);
+void ForEachNode(INode* top, F&& f) {
+    // Pre-order from an explicit stack: hierarchies of any depth.
+    std::vector<INode*> stack;
+    if (top) stack.push_back(top);
+    while (!stack.empty()) {
+        INode* node = stack.back();
+        stack.pop_back();
+        f(node);
+        for (int i = node->NumberOfChildren() - 1; i >= 0; --i) stack.push_back(node->GetChildNode(i));
+    }
 }
 
 } // namespace

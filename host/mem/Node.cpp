@@ -17,12 +17,10 @@ public:
     }
 
     ~MemNode() override {
-        std::vector<MemNode*> children;
-        children.swap(children_);
-        for (MemNode* c : children) {
-            c->parent_ = nullptr;
-            c->DeleteMe();
-        }
+        // The descendants go first, children before their parents, from a
+        // list rather than by recursion, so a hierarchy of any depth can go.
+        std::vector<MemNode*> descendants = DetachDescendants();
+        for (auto it = descendants.rbegin(); it != descendants.rend(); ++it) (*it)->DeleteMe();
         if (parent_) parent_->RemoveChild(this);
         host_.NodeGone(this);
     }
@@ -39,8 +37,11 @@ public:
     void AttachChild(INode* node, int keepTM) override {
         auto* child = static_cast<MemNode*>(node);
         if (!child || child == this || child->root_) return;
-        for (MemNode* p = this; p; p = p->parent_)
-            if (p == child) return; // would make a cycle
+        // A cycle needs the child above this node, which a childless child
+        // cannot be (the common case of building a hierarchy top down).
+        if (!child->children_.empty())
+            for (MemNode* p = this; p; p = p->parent_)
+                if (p == child) return; // would make a cycle
         TimeValue t = host_.GetTime();
         Matrix3 world = child->GetNodeTM(t);
         if (child->parent_) child->parent_->RemoveChild(child);
@@ -51,12 +52,17 @@ public:
     BOOL IsRootNode() override { return root_; }
 
     Matrix3 GetNodeTM(TimeValue t, Interval* valid = nullptr) override {
-        if (root_) return Matrix3();
-        Matrix3 m = parent_ ? parent_->GetNodeTM(t, valid) : Matrix3();
-        if (Control* c = tm_) {
-            Interval iv = FOREVER;
-            c->GetValue(t, &m, iv, CTRL_RELATIVE);
-            if (valid) *valid &= iv;
+        // Each transform controller applies its local matrix onto its parent's,
+        // from the topmost ancestor down (a loop, for hierarchies of any depth).
+        std::vector<MemNode*> chain;
+        for (MemNode* n = this; n && !n->root_; n = n->parent_) chain.push_back(n);
+        Matrix3 m;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            if (Control* c = (*it)->tm_) {
+                Interval iv = FOREVER;
+                c->GetValue(t, &m, iv, CTRL_RELATIVE);
+                if (valid) *valid &= iv;
+            }
         }
         return m;
     }
@@ -161,6 +167,22 @@ protected:
     }
 
 private:
+    // Every descendant in pre-order, with all their links cut, so that
+    // deleting them in any order touches no other node of the list.
+    std::vector<MemNode*> DetachDescendants() {
+        std::vector<MemNode*> list;
+        std::vector<MemNode*> stack(children_.rbegin(), children_.rend());
+        children_.clear();
+        while (!stack.empty()) {
+            MemNode* n = stack.back();
+            stack.pop_back();
+            n->parent_ = nullptr;
+            list.push_back(n);
+            stack.insert(stack.end(), n->children_.rbegin(), n->children_.rend());
+            n->children_.clear();
+        }
+        return list;
+    }
     void RemoveChild(MemNode* c) { children_.erase(std::remove(children_.begin(), children_.end(), c), children_.end()); }
     Matrix3 OffsetTM() const {
         Matrix3 r;

@@ -22,6 +22,12 @@ bool IsFloatType(int base) {
     return base == TYPE_FLOAT || base == TYPE_ANGLE || base == TYPE_PCNT_FRAC || base == TYPE_WORLD;
 }
 
+// The controller super class a parameter of an animatable type takes: the
+// value a controller writes must have the size of the parameter's value.
+SClass_ID ControllerKind(int base) {
+    return base == TYPE_POINT3 || base == TYPE_RGBA ? CTRL_POINT3_CLASS_ID : CTRL_FLOAT_CLASS_ID;
+}
+
 class MemParamBlock : public IParamBlock2 {
 public:
     explicit MemParamBlock(const ParamBlockDesc2& desc) : desc_(desc) {
@@ -183,11 +189,8 @@ public:
     BOOL SetControllerByID(ParamID id, int tabIndex, Control* c, bool preserveValue = true) override {
         Entry* e = Find(id, tabIndex, [](int b) { return IsAnimatableType(b); });
         if (!e || !Animatable_(*e)) return FALSE;
-        // A controller of another value type would be evaluated into the wrong kind
-        // of value: numbers take float controllers, colours and points point3 ones.
         const int base = BaseType(desc_.paramdefs[std::size_t(e->def)].type);
-        const SClass_ID fits = base == TYPE_RGBA || base == TYPE_POINT3 ? CTRL_POINT3_CLASS_ID : CTRL_FLOAT_CLASS_ID;
-        if (c && c->SuperClassID() != fits) return FALSE;
+        if (c && c->SuperClassID() != ControllerKind(base)) return FALSE;
         if (c && preserveValue && !Ctrl(*e) && c->NumKeys() == 0) {
             if (IsFloatType(base)) {
                 float f = e->f;
@@ -219,6 +222,9 @@ public:
     BOOL AssignController(Animatable* control, int subAnim) override {
         if (subAnim < 0 || subAnim >= NumSubs()) return FALSE;
         const Entry& e = entries_[std::size_t(subs_[std::size_t(subAnim)])];
+        // Checked before the cast: anything animatable may be offered.
+        if (control && control->SuperClassID() != ControllerKind(BaseType(desc_.paramdefs[std::size_t(e.def)].type)))
+            return FALSE;
         return SetControllerByID(desc_.paramdefs[std::size_t(e.def)].ID, e.tab, static_cast<Control*>(control));
     }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <pthread.h>
 
 #include "scene/SceneBuilder.h"
 
@@ -98,3 +99,38 @@ TEST_F(NodeTransform, StandInTransformControllersKeepThePlacement) {
 }
 
 } // namespace
+
+// Runs f on a thread with a stack of 256 KiB, where recursion over a few
+// thousand levels would overflow.
+template <class F>
+void OnSmallStack(F f) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, [](void* p) -> void* { (*static_cast<F*>(p))(); return nullptr; }, &f), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// Hierarchies deeper than the stack could hold one frame per level: world
+// matrices, deleting a subtree and resetting the scene all work without
+// recursion over the depth.
+TEST_F(NodeTransform, HierarchyOfAnyDepthIsEvaluatedAndDeleted) {
+    constexpr int kDepth = 20'000;
+    MemInterface& host = TheMemInterface();
+    OnSmallStack([&] {
+        for (int round = 0; round < 2; ++round) {
+            INode* top = host.CreateNode(_M("top"), nullptr, nullptr);
+            Matrix3 placed;
+            placed.SetTrans(Point3(1, 2, 3));
+            top->SetNodeTM(0, placed);
+            INode* tip = top;
+            for (int i = 1; i < kDepth; ++i) tip = host.CreateNode(_M("link"), nullptr, tip);
+            ExpectMatrix(tip->GetNodeTM(0), placed);
+            if (round == 0) host.DeleteNode(top); // the subtree goes with its head
+            else host.ResetScene();
+            EXPECT_EQ(host.GetRootNode()->NumberOfChildren(), 0);
+        }
+    });
+}

@@ -260,6 +260,38 @@ TEST_F(SceneObjects, LightParametersAreSubAnimatables) {
     EXPECT_EQ(SceneBuilder::LightOf(spot)->GetProjMap(), proj);
 }
 
+// A parameter takes only controllers of its value's kind, as the transform
+// controller's sub-controllers do: a point controller on a float parameter
+// would write three floats into one.
+TEST_F(SceneObjects, ParametersRefuseControllersOfAnotherKind) {
+    GenLight* light = SceneBuilder::LightOf(scene.Light("omni", OMNI_LIGHT_CLASS_ID));
+    Animatable* params = zyscene::SubAnimByPath(light, {L"Parameters"});
+    ASSERT_NE(params, nullptr);
+    light->SetIntensity(0, 1.5f);
+    struct Offer {
+        const wchar_t* parameter;
+        Control* controller;
+        bool taken;
+    };
+    const Offer offers[] = {
+        {L"Multiplier", zyscene::Point3Keys({{0, {1, 2, 3}}}), false},
+        {L"Multiplier", zyscene::PositionKeys({{0, {1, 2, 3}}}), false},
+        {L"Color", zyscene::FloatKeys({{0, 1.f}}), false},
+        {L"Color", zyscene::Point3Keys({{0, {0, 1, 0}}}), true},
+        {L"Multiplier", zyscene::FloatKeys({{0, 2.f}}), true},
+    };
+    for (const Offer& offer : offers) {
+        EXPECT_EQ(zyscene::AssignController(params, offer.parameter, offer.controller), offer.taken)
+            << offer.parameter;
+        if (!offer.taken) offer.controller->DeleteMe();
+    }
+    // Something that is no controller at all is refused before it is used as one.
+    const int multiplier = zyscene::SubAnimIndex(params, L"Multiplier");
+    EXPECT_FALSE(params->AssignController(scene.Light("other", OMNI_LIGHT_CLASS_ID), multiplier));
+    EXPECT_FLOAT_EQ(light->GetIntensity(0), 2.f);
+    EXPECT_EQ(light->GetRGBColor(0), Point3(0, 1, 0));
+}
+
 TEST_F(SceneObjects, StandardMaterialParametersAndMaps) {
     StdMat2* m = scene.StandardMaterial("metal");
     m->SetDiffuse(Color(0.2f, 0.4f, 0.6f), 0);
