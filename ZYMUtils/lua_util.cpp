@@ -1,10 +1,11 @@
 #include "lua_util.h"
 
 #include <exception>
+#include <new>
 #include <memory>
 #include <utility>
 
-#include "BoundedStringLibrary.h"
+#include "BoundedLibraries.h"
 #include "TextEnvironment.h"
 #include "zy/ExtException.h"
 
@@ -16,6 +17,9 @@ namespace {
 // self-referencing or exponentially shared tables cannot hang the exporter.
 constexpr int kMaxNesting = 64;
 constexpr size_t kMaxValues = size_t(1) << 20;
+// Bytes of text copied out of Lua per evaluation: a table may hold the same
+// long string many times, and the copies live outside the state's ceiling.
+constexpr size_t kMaxValueBytes = size_t(16) << 20;
 
 struct Field {
     zy::string name;
@@ -32,6 +36,7 @@ struct Evaluation {
     zy::string message;          // Lua error text or the failing field's message
     std::exception_ptr cxxError; // a C++ error that must not cross Lua frames
     size_t valuesLeft = kMaxValues;
+    size_t bytesLeft = kMaxValueBytes;
 };
 
 // Text of an error object without raising (no in-place conversion).
@@ -69,6 +74,24 @@ bool fail(Evaluation& ev, Evaluation::Failure failure, zy::string message)
     return false;
 }
 
+// Lua's text of the value at `index` appended to `out`, within the bytes an
+// evaluation may copy out.
+bool takeText(lua_State* L, int index, const zy::string& name, Evaluation& ev, ValueList& out)
+{
+    lua_pushvalue(L, index);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    if (length > ev.bytesLeft) {
+        lua_pop(L, 1);
+        return fail(ev, Evaluation::Failure::Field,
+                    "Right side of expression for variable '" + name + "' is too large.");
+    }
+    ev.bytesLeft -= length;
+    out.emplace_back(text, length);
+    lua_pop(L, 1);
+    return true;
+}
+
 // Appends the array part of the table at `index`, depth first.
 bool flattenTable(lua_State* L, int index, const zy::string& name, int depth, Evaluation& ev, ValueList& out)
 {
@@ -88,7 +111,7 @@ bool flattenTable(lua_State* L, int index, const zy::string& name, int depth, Ev
         if (type == LUA_TTABLE)
             ok = flattenTable(L, lua_gettop(L), name, depth + 1, ev, out);
         else if (type == LUA_TSTRING || type == LUA_TNUMBER)
-            out.push_back(luaText(L, -1));
+            ok = takeText(L, -1, name, ev, out);
         lua_pop(L, 1);
         if (!ok)
             return false;
@@ -112,10 +135,10 @@ bool valueList(lua_State* L, int index, const zy::string& name, Evaluation& ev, 
             lua_pushnumber(L, lua_tonumber(L, index));
             out = {"float", luaText(L, -1)};
             lua_pop(L, 1);
-        } else {
-            out = {"string", luaText(L, index)};
+            return true;
         }
-        return true;
+        out = {"string"};
+        return takeText(L, index, name, ev, out);
     case LUA_TTABLE:
         return flattenTable(L, index, name, 0, ev, out);
     default:
@@ -131,6 +154,13 @@ bool fieldName(lua_State* L, int index, Evaluation& ev, zy::string& name)
     if (type != LUA_TSTRING && type != LUA_TNUMBER)
         return fail(ev, Evaluation::Failure::Field,
                     zy::format("Invalid variable name: a key of type '%s'.", lua_typename(L, type)));
+    size_t length = 0;
+    lua_pushvalue(L, index);
+    lua_tolstring(L, -1, &length);
+    lua_pop(L, 1);
+    if (length > ev.bytesLeft)
+        return fail(ev, Evaluation::Failure::Field, "Invalid variable name: longer than the text may copy out.");
+    ev.bytesLeft -= length;
     name = luaText(L, index);
     return true;
 }
@@ -180,6 +210,8 @@ int collectFieldsProtected(lua_State* L)
     lua_settop(L, 0);
     try {
         collectFields(L, ev);
+    } catch (const std::bad_alloc&) {
+        fail(ev, Evaluation::Failure::Lua, "not enough memory");
     } catch (const std::exception&) {
         ev.cxxError = std::current_exception();
     }
@@ -206,7 +238,18 @@ std::unique_ptr<PropertyScript>& sharedSlot()
 
 PropertyScript::PropertyScript() : state_(kPropertyStateName), limits_(state_.get())
 {
-    boundStringLibrary(state_.get());
+    boundLibraries(state_.get());
+}
+
+void PropertyScript::seal()
+{
+    lua_State* L = state_.get();
+    if (lua_cpcall(L, [](lua_State* L) { sealSharedMetatables(L); return 0; }, nullptr) != 0) {
+        const zy::string reason = errorText(L, -1);
+        lua_settop(L, 0);
+        ZY_THROW("Parser error:" + reason + ".");
+    }
+    sealed_ = true;
 }
 
 void PropertyScript::loadValueFunctions(const zy::string& configDirectory)
@@ -220,6 +263,7 @@ void PropertyScript::loadValueFunctions(const zy::string& configDirectory)
         if (status == 0)
             status = lua_pcall(L, 0, 0, 0);
     }
+    sealed_ = false; // sealed again before the next evaluation
     if (status != 0) {
         const zy::string reason = errorText(L, -1);
         lua_settop(L, 0);
@@ -230,9 +274,23 @@ void PropertyScript::loadValueFunctions(const zy::string& configDirectory)
 
 void PropertyScript::parse(const zy::string& text, const HandlerList& handlers)
 {
+    try {
+        evaluate(text, handlers);
+    } catch (const std::bad_alloc&) {
+        // Whatever ran out (the chunk, the copied values, a handler), the
+        // caller gets the parser's own error.
+        lua_settop(state_.get(), 0);
+        ZY_THROW("Parser error:not enough memory.");
+    }
+}
+
+void PropertyScript::evaluate(const zy::string& text, const HandlerList& handlers)
+{
     if (text.empty())
         return;
     lua_State* L = state_.get();
+    if (!sealed_)
+        seal();
     const zy::string chunk = "p={" + text + "};";
     Evaluation ev;
     ev.chunk = &chunk;

@@ -31,15 +31,22 @@ public:
     void loadValueFunctions(const zy::string& configDirectory);
 
     // Evaluates `text` and feeds its fields, in table order, to `handlers`.
-    // Raises zy::ExtException on any error; what the handlers stored before
-    // the failing field stays. The Lua stack is empty afterwards.
+    // Raises zy::ExtException on any error (running out of memory anywhere
+    // included: "Parser error:not enough memory."); what the handlers stored
+    // before the failing field stays. The Lua stack is empty afterwards.
     void parse(const zy::string& text, const HandlerList& handlers);
 
     lua_State* state() const noexcept { return state_.get(); }
 
 private:
+    void evaluate(const zy::string& text, const HandlerList& handlers);
+    // Seals the shared metatables (TextEnvironment.h) once the globals are
+    // complete, before the first evaluation after loading the value functions.
+    void seal();
+
     zy::script::State state_; // declared first: the limits go before the state closes
     ScriptLimits limits_;
+    bool sealed_ = false;
 };
 
 // The process-wide property state. The first call creates it and loads the

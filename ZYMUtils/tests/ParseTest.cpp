@@ -2,6 +2,12 @@
 // untrusted text from hurting the host.
 #include "TestSupport.h"
 
+#include <fstream>
+#include <iterator>
+#include <new>
+
+#include "TextEnvironment.h"
+
 namespace {
 
 using lu::ValueList;
@@ -214,6 +220,95 @@ TEST_F(ParseTest, PatternsThatWouldExhaustTheStackAreRefused)
     EXPECT_THAT(fields.at("b"), ElementsAre("float", "12"));
     EXPECT_THAT(fields.at("c"), ElementsAre("string", "a+b"));
     EXPECT_THAT(fields.at("d"), ElementsAre("float", "1"));
+}
+
+std::string corpusText(const std::string& name)
+{
+    std::ifstream in(std::string(ZYMUTILS_CORPUS_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Work done inside library functions (table shifts, sorts and scans, string
+// repetition, pattern matching and plain searches) is charged to the budget,
+// so each of these stops instead of running for minutes.
+TEST_F(ParseTest, LibraryWorkIsChargedToTheBudget)
+{
+    for (const char* name : {"hostile-cpu-tinsert.txt", "hostile-cpu-maxn.txt", "hostile-cpu-sort.txt",
+                             "hostile-cpu-concat.txt", "hostile-cpu-rep.txt", "hostile-pat-backref.txt",
+                             "hostile-pat-balance.txt", "hostile-pat-plain-find.txt", "hostile-pat-known.txt",
+                             "hostile-pat-qm.txt"})
+        EXPECT_THAT([&] { fieldsOf(corpusText(name)); },
+                    throwsMessageStartingWith("Parser error:evaluation stopped after 20000000 instructions"))
+            << name;
+    // Ordinary uses of the same functions cost little.
+    const auto& fields = fieldsOf(
+        "a = (function() local t = {} for i = 1, 1000 do table.insert(t, 1, i) end table.sort(t) "
+        "return table.concat(t, ',', 1, 3) .. table.maxn(t) end)(), "
+        "b = ('key = value'):match('^(%w+)%s*=%s*(.-)%s*$'), c = ('a,b,,c'):gsub(',+', ';'), "
+        "d = (function() local n = 0 for w in ('one two three'):gmatch('%a+') do n = n + 1 end return n end)()");
+    EXPECT_THAT(fields.at("a"), ElementsAre("string", "1,2,31000"));
+    EXPECT_THAT(fields.at("b"), ElementsAre("string", "key"));
+    EXPECT_THAT(fields.at("c"), ElementsAre("string", "a;b;c"));
+    EXPECT_THAT(fields.at("d"), ElementsAre("float", "3"));
+}
+
+// What a text hands over is copied out of Lua; those copies are bounded too,
+// and running out of memory anywhere is the parser's own error.
+TEST_F(ParseTest, ValuesCopiedOutOfLuaAreBounded)
+{
+    // 100 references to one 16 MiB string: the string fits in the state, its copies do not.
+    expectParseThrows(corpusText("hostile-amplify-100x16MiB.txt"),
+                      "Right side of expression for variable 'x' is too large.");
+    // 4096 references to a 32 MiB string: building it alone may already reach the ceiling.
+    EXPECT_THAT([&] { fieldsOf(corpusText("hostile-amplify-4096x32MiB.txt")); },
+                testing::ThrowsMessage<zy::ExtException>(
+                    testing::AnyOf(testing::StrEq("Right side of expression for variable 'x' is too large."),
+                                   testing::StrEq("Parser error:not enough memory."))));
+    struct Exhausted : lu::FuncHandler {
+        bool canHandle(const zy::string&, const ValueList&) const override { return true; }
+        void handle(const zy::string&, const ValueList&) override { throw std::bad_alloc(); }
+    };
+    EXPECT_THAT([&] { script->parse("a = 1", {zy::makeRef<Exhausted>()}); },
+                throwsMessage("Parser error:not enough memory."));
+    EXPECT_THAT(fieldsOf("a = ('x'):rep(1000)").at("a")[1].size(), 1000u);
+}
+
+// One text cannot change what later texts see: libraries, the value
+// functions' string(...) and the string methods stay as they were.
+TEST_F(ParseTest, EveryEvaluationSeesPristineLibraries)
+{
+    EXPECT_THAT([&] { fieldsOf(corpusText("hostile-persist-1-set.txt")); },
+                throwsMessageStartingWith("Parser error:"));
+    for (const char* attack : {"x = (function() math.floor = function() return 42 end string.rep = nil return 1 end)()",
+                               "x = (function() setmetatable(string, nil) return 1 end)()",
+                               "x = (function() rawset(table, 'concat', nil) return 1 end)()"})
+        try {
+            fieldsOf(attack);
+        } catch (const zy::ExtException&) {
+        }
+    const auto& fields = fieldsOf(corpusText("hostile-persist-2-check.txt") + ", t = table.concat({1, 2}, '+')");
+    EXPECT_THAT(fields.at("s"), ElementsAre("string", "clean"));
+    EXPECT_THAT(fields.at("f"), ElementsAre("float", "2"));
+    EXPECT_THAT(fields.at("r"), ElementsAre("string", "abab"));
+    EXPECT_THAT(fields.at("t"), ElementsAre("string", "1+2"));
+    // Within one text, its own changes hold.
+    EXPECT_THAT(fieldsOf("y = (function() math.floor = function() return 7 end return math.floor(1.5) end)()").at("y"),
+                ElementsAre("float", "7"));
+}
+
+// print reaches the log, but one text writes at most a few kilobytes.
+TEST_F(ParseTest, PrintedOutputIsBounded)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_THAT([&] { fieldsOf(corpusText("hostile-print-flood.txt")); },
+                throwsMessageStartingWith("Parser error:evaluation stopped after"));
+    fieldsOf("x = (function() for i = 1, 100000 do print('line', i) end return 1 end)()");
+    fieldsOf("y = (function() print('fresh budget') return 1 end)()");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_LT(printed.size(), 4u * lu::kMaxPrintBytes) << printed.substr(0, 200);
+    EXPECT_NE(printed.find("output is dropped"), std::string::npos);
+    EXPECT_NE(printed.find("fresh budget"), std::string::npos) << "each evaluation has its own allowance";
 }
 
 TEST_F(ParseTest, SelfReferencingAndHugeSharedTablesAreRejected)
