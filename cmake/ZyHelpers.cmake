@@ -1,3 +1,12 @@
+# Run-time options of the sanitizer build (-DZY_SANITIZE=ON): every report is
+# fatal with an exit status no tool of ours uses, leaks are reported, and
+# UndefinedBehaviorSanitizer prints where. Tests get them, and so do the
+# programs they start.
+set(ZY_SANITIZER_ENVIRONMENT
+  "ASAN_OPTIONS=detect_leaks=1:exitcode=86:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+  "LSAN_OPTIONS=exitcode=86"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86")
+
 # zy_add_gtest(<name> SOURCES <files...> LIBS <targets...> [WORKING_DIRECTORY <dir>])
 # Builds one GoogleTest executable and registers it with CTest.
 function(zy_add_gtest name)
@@ -14,6 +23,9 @@ function(zy_add_gtest name)
     set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
+  if(ZY_SANITIZE)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZY_SANITIZER_ENVIRONMENT}")
+  endif()
 endfunction()
 
 # zy_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
@@ -27,16 +39,32 @@ function(zy_add_benchmark name)
 endfunction()
 
 # zy_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
-# libFuzzer targets; configure with CC=clang CXX=clang++ -DZY_BUILD_FUZZERS=ON.
+# A fuzz target and its checked-in corpus, "corpus/<name>/" beside its first
+# source file (seeds and every input that ever crashed, hung or leaked).
+# Ordinary builds replay the corpus as the test <name>_corpus through a small
+# driver (cmake/FuzzReplay.cpp), so every CI run repeats every finding.
+# Configured with CC=clang CXX=clang++ -DZY_BUILD_FUZZERS=ON, the libFuzzer
+# target <name> is built instead (scripts/fuzz.sh runs it).
 function(zy_add_fuzzer name)
-  if(NOT ZY_BUILD_FUZZERS)
-    return()
-  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  list(GET ARG_SOURCES 0 first)
+  get_filename_component(home ${first} DIRECTORY)
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${home}/corpus/${name})
+  if(ZY_BUILD_FUZZERS)
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_compile_definitions(${name} PRIVATE ZY_PLUGCFG_DIR="${ZY_PLUGCFG_DIR}")
+  elseif(ZY_BUILD_TESTS)
+    add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/FuzzReplay.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+    target_compile_definitions(${name}_replay PRIVATE ZY_PLUGCFG_DIR="${ZY_PLUGCFG_DIR}")
+    add_test(NAME ${name}_corpus COMMAND ${name}_replay ${corpus})
+    if(ZY_SANITIZE)
+      set_tests_properties(${name}_corpus PROPERTIES ENVIRONMENT "${ZY_SANITIZER_ENVIRONMENT}")
+    endif()
+  endif()
 endfunction()
 
 # zy_add_plugin(<name> SOURCES <files...> LIBS <targets...>)

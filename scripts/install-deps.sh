@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
-# Idempotent: prints nothing and touches nothing when all is present.
+# Installs every Debian package the build, the tests and the benchmarks need
+# (with --fuzz, also what scripts/fuzz.sh needs). Idempotent: prints nothing and touches nothing when all is present.
 set -euo pipefail
 
 packages=(
@@ -15,6 +15,11 @@ packages=(
   libcli11-dev             # command-line parsing of the tools
   libsimdjson-dev          # fast parsing of large model descriptions (zym build)
 )
+
+# scripts/fuzz.sh needs clang's libFuzzer as well.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
