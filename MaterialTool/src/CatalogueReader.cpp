@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "BoundedStringLibrary.h"
+#include "BoundedLibraries.h"
 #include "ScriptLimits.h"
 #include "zy/ExtException.h"
 #include "zy/ScriptState.h"
@@ -224,8 +224,8 @@ void readCatalogue(const std::string& path, std::vector<MaterialDesc>& out, cons
     zy::script::State state(kCatalogueStateName);
     lu::ScriptLimits bounds(state, limits.memoryBytes); // declared after the state: restored before it closes
     lua_State* L = state;
-    // The string functions whose C loops the instruction budget cannot see.
-    lu::boundStringLibrary(L);
+    // The library functions whose C loops the instruction budget cannot see.
+    lu::boundLibraries(L);
     {
         lu::ScriptLimits::Run run(bounds, limits.instructions);
         if (zy::script::loadFile(L, path.c_str()) != 0) ZY_THROW("Can't load file: " + path + ". Reason: " + luaMessage(L));
