@@ -250,7 +250,8 @@ TEST_F(CatalogueTest, RunawayScriptsStopWithAMessage) {
     const Case cases[] = {
         {"while true do end", "evaluation stopped after 200000 instructions"},
         {"while true do pcall(function() while true do end end) end", "evaluation stopped after"},
-        {"local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(1e6) .. i end", "not enough memory"},
+        // Copying and allocating count as work: this budget ends before the memory does.
+        {"local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(1e6) .. i end", "evaluation stopped after"},
         {"local s = ('x'):rep(1e12)", "not enough memory"},
         {"string.find('x', ('(x?)'):rep(300))", "pattern too complex"},
         {"local s = ('x'):rep(100000) materials = {} for i = 1, 50 do materials[i] = { uniforms = { a = s } } end",
