@@ -335,3 +335,35 @@ TEST_F(WalkTest, MaterialDefaultTextPrecedesTheNodeText)
 
 } // namespace
 } // namespace zyexp::test
+
+namespace zyexp::test {
+namespace {
+
+// A node whose build fails is reported by name; the nodes after it and its
+// children are exported as usual.
+TEST_F(WalkTest, AFailedNodeDoesNotStopTheWalk)
+{
+    Mtl* material = scene().StandardMaterial("Paint");
+    zytest::AttachTestAttrib(material);
+    INode* bad = scene().Box("Bad");
+    bad->SetMtl(material);
+    scene().SetUserProps(bad, "__VERSION__ = 1");
+    dummy("Below", bad);
+    INode* good = scene().Box("Good");
+    good->SetMtl(material);
+    dummy("After");
+    size_t renderNodes = 0;
+    std::vector<std::string> names;
+    const std::string errors = walk([&](const model::RootNode& root) {
+        renderNodes = root.renderNodes().size();
+        names = connectorNames(root);
+    });
+    EXPECT_NE(errors.find("__VERSION__ property is official property, don't use it. Node: Bad.\tFile: "),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(renderNodes, 1u);
+    EXPECT_EQ(names, (std::vector<std::string>{"Below", "After"}));
+}
+
+} // namespace
+} // namespace zyexp::test
