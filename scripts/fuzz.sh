@@ -11,9 +11,14 @@
 # Targets: zycore_path_fuzzer host_fuzz_chunks zymutils_parse_fuzzer
 #          zym_fuzz_reader zyhost_fuzz_scene
 set -euo pipefail
-if [ $# -ne 2 ] || [ "$1" = "-h" ] || [ "$1" = "--help" ]; then
-  sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
-  [ $# -eq 2 ] && exit 0 || exit 2
+usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; }
+if [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ]; then
+  usage
+  exit 0
+fi
+if [ $# -ne 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
+  usage >&2
+  exit 2
 fi
 target="$1"
 seconds="$2"
