@@ -28,11 +28,11 @@ std::string readText(const std::string& file)
 
 class ExportCommandTest : public ExportTest {
 protected:
-    CommandRun zyhost(const std::string& arguments)
+    CommandRun zyhost(const std::string& arguments, const std::string& configDir = ZY_PLUGCFG_DIR)
     {
         const std::string out = path("stdout.txt"), err = path("stderr.txt");
         const std::string command = std::string(ZYHOST_BINARY) + " --plugins " + ZYMEXP_PLUGIN_DIR + " --config " +
-                                    ZY_PLUGCFG_DIR + " " + arguments + " >" + out + " 2>" + err + " </dev/null";
+                                    configDir + " " + arguments + " >" + out + " 2>" + err + " </dev/null";
         CommandRun r;
         const int raw = std::system(command.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -57,6 +57,30 @@ TEST_F(ExportCommandTest, WritesAndAnswersThePath)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, out + "\n");
     EXPECT_EQ(readChecked(out).connectors.size(), 1u);
+}
+
+// --config names the folder of zymexp.cfg (and of the value functions).
+TEST_F(ExportCommandTest, TheConfigFolderHoldsTheOptions)
+{
+    const std::filesystem::path config = dir_ / "config";
+    std::filesystem::create_directories(config);
+    std::filesystem::copy_file(std::string(ZY_PLUGCFG_DIR) + "/aux_func.lua", config / "aux_func.lua");
+    ExporterOptions scaled;
+    scaled.setModelScale(10); // 1:100
+    ASSERT_TRUE(scaled.save((config / "zymexp.cfg").string()));
+    const std::string scene = sceneFile(
+        R"({"name": "Hook", "userProps": "load = 2", "object": {"type": "dummy", "box": [[-1, -1, -1], [1, 1, 1]]},
+            "transform": {"matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [1, 2, 3]]}})");
+    const std::string out = path("scaled.zym");
+    const CommandRun r = zyhost("export " + scene + " -o " + out, config.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const zym::Description d = readChecked(out);
+    ASSERT_EQ(d.connectors.size(), 1u);
+    EXPECT_EQ(d.connectors[0].properties.size(), 1u); // the value functions were found
+    const zym::Mat4d world = worldMatrix(d, std::int32_t(d.connectors[0].control.index));
+    EXPECT_NEAR(world[12], 100.0, 1e-9);
+    EXPECT_NEAR(world[13], 300.0, 1e-9);
+    EXPECT_NEAR(world[14], -200.0, 1e-9);
 }
 
 TEST_F(ExportCommandTest, ErrorsGoToStandardErrorAndNothingIsWritten)
