@@ -18,9 +18,8 @@ struct RunResult {
     std::string output; // standard output and standard error
 };
 
-RunResult zyhost(const std::string& configDir, const std::string& args) {
-    std::string command = std::string(ZYHOST_BINARY) + " --plugins " + MATTOOL_PLUGIN_DIR + " --config " + configDir +
-                          " " + args + " 2>&1";
+RunResult command(const std::string& line) {
+    std::string command = line + " 2>&1";
     RunResult run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -29,6 +28,11 @@ RunResult zyhost(const std::string& configDir, const std::string& args) {
     int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+RunResult zyhost(const std::string& configDir, const std::string& args,
+                 const std::string& pluginDir = MATTOOL_PLUGIN_DIR) {
+    return command(std::string(ZYHOST_BINARY) + " --plugins " + pluginDir + " --config " + configDir + " " + args);
 }
 
 class ZyhostTest : public ::testing::Test {
@@ -118,5 +122,32 @@ TEST_F(ZyhostTest, ArgumentCountErrorsStopTheScript) {
               std::string::npos)
         << run.output;
 }
+
+#ifdef MATTOOL_EXPORT_PLUGIN_DIR
+// The number after "render nodes: " in the output of zym stats, or -1.
+int renderNodes(const std::string& stats) {
+    std::size_t at = stats.find("render nodes: ");
+    return at == std::string::npos ? -1 : std::atoi(stats.c_str() + at + 14);
+}
+
+TEST_F(ZyhostTest, TheMarkedExampleExportsItsMaterials) {
+    const std::string scene = std::string(ZY_PLUGCFG_DIR) + "/scenes/example.json";
+    const std::string marked = dir_ / "marked.json", plain = dir_ / "plain.zym", model = dir_ / "marked.zym";
+    ASSERT_EQ(zyhost(ZY_PLUGCFG_DIR, "script " + scene + " " + kMarkEveryMaterial + " --save " + marked).status, 0);
+    for (auto [in, out] : {std::pair{scene, plain}, std::pair{marked, model}}) {
+        RunResult exported = zyhost(ZY_PLUGCFG_DIR, "export " + in + " -o " + out, MATTOOL_EXPORT_PLUGIN_DIR);
+        ASSERT_EQ(exported.status, 0) << exported.output;
+        RunResult check = command(std::string(ZYM_BINARY) + " check " + out);
+        EXPECT_EQ(check.status, 0) << check.output;
+    }
+    // Without attributes the materials give no model material (only the default
+    // one); marked, every mesh node is a render node with its own material, and
+    // the glass blends.
+    RunResult plainStats = command(std::string(ZYM_BINARY) + " stats " + plain);
+    RunResult markedStats = command(std::string(ZYM_BINARY) + " stats " + model);
+    EXPECT_GT(renderNodes(markedStats.output), renderNodes(plainStats.output)) << markedStats.output << plainStats.output;
+    EXPECT_NE(markedStats.output.find("transparent"), std::string::npos) << markedStats.output;
+}
+#endif
 
 } // namespace
