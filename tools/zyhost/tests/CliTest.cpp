@@ -125,9 +125,13 @@ TEST_F(CliTest, InfoShowsTheFoldersInUse) {
 
 TEST_F(CliTest, HelpOnEveryCommandGoesToStandardOutput) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"--help"}, "Usage: zyhost [OPTIONS] SUBCOMMAND"}, {{"-h"}, "Subcommands:"},
-        {{"info", "--help"}, "Usage: zyhost info"},        {{"scene", "-h"}, "Usage: zyhost scene [OPTIONS] FILE"},
-        {{"script", "--help"}, "--save OUT"},               {{"export", "--help"}, "-o,--output OUT.zym"},
+        {{"--help"}, "Usage: zyhost [OPTIONS] SUBCOMMAND"},
+        {{"-h"}, "Subcommands:"},
+        {{"info", "--help"}, "Usage: zyhost info"},
+        {{"scene", "-h"}, "Usage: zyhost scene [OPTIONS] FILE"},
+        {{"scene", "--help"}, "--plugins DIR and --config DIR may come"},
+        {{"script", "--help"}, "--save OUT"},
+        {{"export", "--help"}, "-o,--output OUT.zym"},
     };
     for (const auto& [args, expected] : cases) {
         RunResult r = Zyhost(args);

@@ -46,7 +46,7 @@ int RunCli(const std::vector<std::string>& args, const CliDefaults& defaults, st
     app.require_subcommand(1);
     // The folder options may come before or after the command.
     app.fallthrough();
-    app.footer("The folder options may come before or after the command.\n"
+    app.footer("The folder options --plugins DIR and --config DIR may come before or after the command.\n"
                "Exit status: 0 success, 1 failed input, 2 wrong usage.");
     // A folder that must exist, shown as DIR alone in the help.
     CLI::Validator existingFolder = CLI::ExistingDirectory;
