@@ -11,6 +11,7 @@
 #include "ZymTestSupport.h"
 #include "zym/Cli.h"
 #include "zym/FileReader.h"
+#include "zym/ModelBuilder.h"
 
 namespace zym::test {
 namespace {
@@ -65,6 +66,37 @@ TEST(Cli, BuildDumpCheckStatsAndDiff)
     EXPECT_EQ(difference.status, 1);
     EXPECT_EQ(difference.out, "root.name: \"boat\" != \"ship\"\n1 difference(s)\n");
     EXPECT_EQ(run({"diff", a, b, "-q"}).out, "");
+}
+
+TEST(Cli, VerboseReportsProgressOnStandardError)
+{
+    const std::string model = writeJson(meshModel());
+    const std::string a = tempPath("verbose.zym");
+    const CliRun r = run({"build", model, "-o", a, "-v"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    for (const char* phase : {"zym build: read ", "zym build: parsed the description (", "zym build: built the model (",
+                              "zym build: wrote " })
+        EXPECT_TRUE(contains(r.err, phase)) << phase << "\n" << r.err;
+    EXPECT_EQ(run({"build", model, "-o", a, "--quiet"}).err, "");
+}
+
+// A tree too deep to describe is refused naming the file it is in.
+TEST(Cli, DiffNamesTheFileItCannotDescribe)
+{
+    Description d = readDescription(buildBytes(meshModel()));
+    const std::string shallow = tempPath("shallow.zym"), deep = tempPath("deep.zym");
+    writeBytes(shallow, buildBytes(meshModel()));
+    for (int i = 0; i < 1001; ++i) {
+        TreeNode n;
+        n.name = "n";
+        n.parent = std::int32_t(d.nodes.size()) - 1;
+        d.nodes.push_back(n);
+    }
+    buildFile(d, deep, 10);
+    const CliRun r = run({"diff", shallow, deep});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zym diff: " + deep + ": the tree is deeper than 1000 levels\n");
 }
 
 TEST(Cli, EveryCommandHasHelpOnStandardOutput)

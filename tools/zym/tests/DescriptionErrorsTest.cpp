@@ -44,6 +44,13 @@ std::string edited(const std::string& from, const std::string& to)
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
+std::string withRenderNodes(const char* nodes)
+{
+    Json m = meshModel();
+    m["render_nodes"] = Json::parse(nodes);
+    return m.dump();
+}
+
 TEST(DescriptionErrors, NameThePathAndWhatWasExpected)
 {
     struct Case {
@@ -80,6 +87,11 @@ TEST(DescriptionErrors, NameThePathAndWhatWasExpected)
                                                               "(brackets, commas or colons)\n"},
         {R"({"root": {}, "tree": {}} [])", "line 1, column 26: more text follows the JSON value\n"},
         {R"({"root": {}})", "(top): the key \"tree\" is missing\n"},
+        {withRenderNodes(R"([{"class": "AnimatedFakeOmniLightsNode", "name": "f", "material": 0, "argument": 1,
+                             "controls": [{"control": 0}], "lights": [{"position": [0, 0, 0]}], "samples": [0, 1]}])"),
+         "render_nodes[0].samples: 128 samples per light are expected (128 for 1 lights), found 2\n"},
+        {withRenderNodes(R"([{"class": "SkinNode", "name": "s", "material": 0, "parts": []}])"),
+         "render_nodes[0].parts: a SkinNode has no \"parts\"\n"},
     };
     for (const Case& c : cases) {
         const Built b = build(c.text);

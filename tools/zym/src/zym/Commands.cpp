@@ -153,7 +153,9 @@ int runDiff(const DiffCommandOptions& o, const Console& c)
     options.tolerance = o.tolerance;
     options.vertexTolerance = o.vertexTolerance.value_or(o.tolerance);
     const Description a = readModel(o.a, c);
+    withFile(o.a, [&] { requireDescribable(a); });
     const Description b = readModel(o.b, c);
+    withFile(o.b, [&] { requireDescribable(b); });
     const std::vector<Difference> differences = diffDescriptions(a, b, options);
     const std::size_t listed = shown(differences.size(), o.max);
     if (o.json) {

@@ -24,6 +24,10 @@ struct DumpOptions {
 
 Json toJson(const Description& d, const DumpOptions& options = {});
 
+// Raises what toJson would for a tree it cannot describe (too deep, parents
+// out of order), without describing anything.
+void requireDescribable(const Description& d);
+
 // Raises zy::ExtException naming the place in the JSON text that is wrong.
 Description fromJson(const Json& j);
 

@@ -837,6 +837,10 @@ private:
         if (isFakeLightKind(r.kind)) {
             if (isAnimatedFakeLightKind(r.kind) && std::find(seen.begin(), seen.end(), "argument") == seen.end())
                 in_.fail("the key \"argument\" is missing");
+            if (isAnimatedFakeLightKind(r.kind) && r.samples.size() != std::size_t(kFakeLightSamples) * r.lights.size())
+                in_.failAt("samples", zy::format("%u samples per light are expected (%zu for %zu lights), found %zu",
+                                                 kFakeLightSamples, kFakeLightSamples * r.lights.size(),
+                                                 r.lights.size(), r.samples.size()));
             finishFakeLights(r, endsGiven);
             return r;
         }

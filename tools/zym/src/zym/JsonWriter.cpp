@@ -55,6 +55,26 @@ Json boxValue(double v)
     return double(float(v)) == v ? floatJson(float(v)) : doubleJson(v);
 }
 
+// Each node's children; raises for a tree JSON cannot describe.
+std::vector<std::vector<std::uint32_t>> childLists(const Description& d)
+{
+    const std::size_t n = d.nodes.size();
+    if (n == 0)
+        ZY_THROW("the file has no top node");
+    std::vector<std::vector<std::uint32_t>> children(n);
+    std::vector<std::size_t> depth(n, 0);
+    for (std::uint32_t i = 1; i < n; ++i) {
+        const std::int32_t parent = d.nodes[i].parent;
+        if (parent < 0 || std::uint32_t(parent) >= i)
+            ZY_THROWF("node %u has parent index %d, not an earlier node", i, parent);
+        children[parent].push_back(i);
+        depth[i] = depth[parent] + 1;
+        if (depth[i] > kMaxJsonDepth)
+            ZY_THROWF("the tree is deeper than %zu levels", kMaxJsonDepth);
+    }
+    return children;
+}
+
 class JsonWriter {
 public:
     JsonWriter(const Description& d, const DumpOptions& options)
@@ -277,19 +297,7 @@ private:
     Json tree()
     {
         const std::size_t n = d_.nodes.size();
-        if (n == 0)
-            ZY_THROW("the file has no top node");
-        std::vector<std::vector<std::uint32_t>> children(n);
-        std::vector<std::size_t> depth(n, 0);
-        for (std::uint32_t i = 1; i < n; ++i) {
-            const std::int32_t parent = d_.nodes[i].parent;
-            if (parent < 0 || std::uint32_t(parent) >= i)
-                ZY_THROWF("node %u has parent index %d, not an earlier node", i, parent);
-            children[parent].push_back(i);
-            depth[i] = depth[parent] + 1;
-            if (depth[i] > kMaxJsonDepth)
-                ZY_THROWF("the tree is deeper than %zu levels", kMaxJsonDepth);
-        }
+        const std::vector<std::vector<std::uint32_t>> children = childLists(d_);
         std::vector<Json> done(n);
         for (std::size_t i = n; i-- > 0;) {
             Json j = treeNode(d_.nodes[i]);
@@ -461,5 +469,7 @@ private:
 } // namespace
 
 Json toJson(const Description& d, const DumpOptions& options) { return JsonWriter(d, options).run(); }
+
+void requireDescribable(const Description& d) { childLists(d); }
 
 } // namespace zym
