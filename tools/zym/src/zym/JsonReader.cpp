@@ -542,27 +542,9 @@ private:
         else if (key == "base_scale")
             a.scale = in_.doubles<3>(v);
         else if (key == "position_tracks")
-            in_.elements(v, [&](std::size_t, JsonValue t) {
-                PositionTrack track;
-                in_.members(t, KeySet(kTrackKeys), [&](std::string_view k, JsonValue x) {
-                    if (k == "argument")
-                        track.argument = in_.integer<std::int32_t>(x);
-                    else
-                        track.keys = trackKeys<3>(x);
-                });
-                a.positionTracks.push_back(std::move(track));
-            });
+            keyedTracks<3>(v, a.positionTracks);
         else if (key == "rotation_tracks")
-            in_.elements(v, [&](std::size_t, JsonValue t) {
-                RotationTrack track;
-                in_.members(t, KeySet(kTrackKeys), [&](std::string_view k, JsonValue x) {
-                    if (k == "argument")
-                        track.argument = in_.integer<std::int32_t>(x);
-                    else
-                        track.keys = trackKeys<4>(x);
-                });
-                a.rotationTracks.push_back(std::move(track));
-            });
+            keyedTracks<4>(v, a.rotationTracks);
         else if (key == "scale_tracks")
             in_.elements(v, [&](std::size_t, JsonValue t) {
                 ScaleTrack track;
@@ -599,6 +581,22 @@ private:
             n.billboardFlag = in_.integer<std::uint8_t>(v);
         else
             n.billboardAxis = in_.doubles<3>(v);
+    }
+
+    // Tracks of {"argument", "keys": [[time, [N numbers]], ...]}.
+    template <std::size_t N, class Track>
+    void keyedTracks(JsonValue v, std::vector<Track>& out)
+    {
+        in_.elements(v, [&](std::size_t, JsonValue t) {
+            Track track;
+            in_.members(t, KeySet(kTrackKeys), [&](std::string_view k, JsonValue x) {
+                if (k == "argument")
+                    track.argument = in_.integer<std::int32_t>(x);
+                else
+                    track.keys = trackKeys<N>(x);
+            });
+            out.push_back(std::move(track));
+        });
     }
 
     void finishNode(const Frame& f)
