@@ -225,6 +225,21 @@ TEST_F(ZyhostWorkflow, MaterialAndLightParametersAnimatePerArgument) {
     EXPECT_EQ(run.status, 0) << run.output;
 }
 
+TEST_F(ZyhostWorkflow, TheUtilityPluginAndTheManagerAreNoSceneObjects) {
+    // Their descriptors hand out the library's single objects, never a new one.
+    const fs::path gup = File("gup.json", R"({"format": "zyhost-scene", "version": 1, "nodes": [{"name": "A",
+        "visibility": {"type": "plugin", "superClass": "0x10e0", "class": ["0x247e7165", "0x7eaf6341"], "chunks": ""}}]})");
+    Outcome run = Zyhost("scene '" + gup.string() + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("/nodes/0/visibility/superClass: super class 0x10e0 is no scene object"), std::string::npos)
+        << run.output;
+    const fs::path manager = File("manager.json", R"({"format": "zyhost-scene", "version": 1, "nodes": [{"name": "A",
+        "visibility": {"type": "plugin", "superClass": "0x900f", "class": ["0x1b852c15", "0x6d124382"], "chunks": ""}}]})");
+    run = Zyhost("scene '" + manager.string() + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("expected a float controller"), std::string::npos) << run.output;
+}
+
 TEST_F(ZyhostWorkflow, ScriptFunctionsCheckTheirArgumentCount) {
     const fs::path scene = File("door.json", kDoorScene);
     struct Case {

@@ -703,6 +703,10 @@ private:
         if (!cd)
             cls.Fail("unknown class id (" + HexId(cid.PartA()) + ", " + HexId(cid.PartB()) + ") of super class " + HexId(sid) +
                      "; is the plug-in that defines it loaded?");
+        // Exporters, utilities and global utilities are no scene objects: their
+        // descriptors create objects of other bases (or the plug-in's single one).
+        if (sid == SCENE_EXPORT_CLASS_ID || sid == UTILITY_CLASS_ID || sid == GUP_CLASS_ID)
+            c.Member("superClass").Fail("super class " + HexId(sid) + " is no scene object");
         JsonCursor chunks = c.Member("chunks");
         auto bytes = FromHex(chunks.String());
         if (!bytes) chunks.Fail("chunk data must be hexadecimal bytes");
