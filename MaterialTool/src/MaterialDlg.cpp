@@ -64,6 +64,14 @@ Mtl* ownerMaterial(MaterialAttrib& attrib) {
     return nullptr;
 }
 
+// The catalogue name chosen in the list (entries are in catalogue order), or null.
+const std::string* chosenName(IDialog& ui) {
+    IDialogItem* list = ui.GetItem(ids::kMaterialList);
+    int sel = list ? list->GetCurSel() : -1;
+    const std::vector<MaterialDesc>& all = GetMaterials();
+    return sel >= 0 && std::size_t(sel) < all.size() ? &all[std::size_t(sel)].materialName : nullptr;
+}
+
 ControlSpec control(int id, ControlKind kind, const MCHAR* text, int width, int height = 14) {
     ControlSpec c;
     c.id = id;
@@ -199,14 +207,6 @@ void MaterialDlg::refresh() {
         for (const MaterialDesc& m : GetMaterials()) list->AddString(FromUTF8(m.materialName));
         list->SetCurSel(list->FindStringExact(FromUTF8(d.materialName)));
     }
-}
-
-// The catalogue name chosen in the list (entries are in catalogue order), or null.
-static const std::string* chosenName(IDialog& ui) {
-    IDialogItem* list = ui.GetItem(ids::kMaterialList);
-    int sel = list ? list->GetCurSel() : -1;
-    const std::vector<MaterialDesc>& all = GetMaterials();
-    return sel >= 0 && std::size_t(sel) < all.size() ? &all[std::size_t(sel)].materialName : nullptr;
 }
 
 void MaterialDlg::apply() {
