@@ -112,7 +112,7 @@ ScaleKeys readScaleKeys(Control* track)
     ScaleKeys keys;
     ClosestChain chain;
     forEachKey<ScaleValue>(track, [&](TimeValue t, const ScaleValue& v) {
-        keys.orientation.push_back({keyTime(t), modelQuat(chain.next(v.q))});
+        keys.orientation.push_back({keyTime(t), scaleAxes(chain.next(v.q))});
         keys.scale.push_back({keyTime(t), modelVec(v.s)});
     });
     sortByTime(keys.orientation);

@@ -49,7 +49,7 @@ std::vector<model::PositionKey> readPositionKeys(Control* track);
 std::vector<model::RotationKey> readRotationKeys(Control* track);
 
 struct ScaleKeys {
-    std::vector<model::RotationKey> orientation; // scale axis rotations, conjugated
+    std::vector<model::RotationKey> orientation; // scale axis rotations (scaleAxes)
     std::vector<model::ScaleKey> scale;          // scale factors
     bool empty() const { return scale.empty(); }
 };
@@ -58,6 +58,11 @@ ScaleKeys readScaleKeys(Control* track);
 
 // A host quaternion in the model's convention (its conjugate, in double).
 inline osg::Quatd modelQuat(const Quat& q) { return {-double(q.x), -double(q.y), -double(q.z), double(q.w)}; }
+// A host scale axis rotation as the model's scale orientation. The host scales
+// by Inverse(q) · diag(s) · q, the model by O · diag(s) · O⁻¹ with O the matrix
+// of the stored quaternion, so the host quaternion is stored as it is (its
+// conjugate would scale along the mirrored axes).
+inline osg::Quatd scaleAxes(const Quat& q) { return {double(q.x), double(q.y), double(q.z), double(q.w)}; }
 inline osg::Vec3d modelVec(const Point3& p) { return {double(p.x), double(p.y), double(p.z)}; }
 
 } // namespace zyexp

@@ -109,6 +109,8 @@ void ZyModelExporter::startExport(Interface* host)
     state_.ctx.options = &o;
     state_.ctx.materials = &materials_;
     materials_.setTime(state_.ctx.time);
+    animation_ = std::make_unique<zyexp::ArgAnimationExport>(state_.ctx.time);
+    state_.animation = animation_.get();
     state_.sceneBaseName = sceneBaseName(host->GetCurFilePath());
     state_.configDirectory = pluginConfigDirectory();
 }

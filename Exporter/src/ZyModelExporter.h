@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ArgAnimationExport.h"
 #include "ExportState.h"
 #include "MtlKeeper.h"
 #include "maxsdk/Max.h"
@@ -67,6 +68,7 @@ private:
     Interface* host_ = nullptr;
     zyexp::ExportState state_;
     zyexp::MtlKeeper materials_;
+    std::unique_ptr<zyexp::ArgAnimationExport> animation_;
     zy::Ref<model::RootNode> root_;
     model::TransformNode* conversion_ = nullptr;
 };

@@ -95,8 +95,8 @@ TEST_F(ArgKeyReadersTest, ScaleKeysSplitIntoOrientationAndFactors)
     ASSERT_EQ(keys.scale.size(), 2u);
     ASSERT_EQ(keys.orientation.size(), 2u);
     EXPECT_EQ(keys.scale[1], (model::ScaleKey{0.5, {4.0, 5.0, 6.0}}));
-    EXPECT_EQ(keys.orientation[0], (model::RotationKey{0.0, modelQuat(q0)}));
-    EXPECT_EQ(keys.orientation[1], (model::RotationKey{0.5, modelQuat(-q1)}));
+    EXPECT_EQ(keys.orientation[0], (model::RotationKey{0.0, scaleAxes(q0)}));
+    EXPECT_EQ(keys.orientation[1], (model::RotationKey{0.5, scaleAxes(-q1)}));
 }
 
 TEST_F(ArgKeyReadersTest, PositionKeysKeepTheTrackValues)
