@@ -15,39 +15,54 @@ bool holdsObject(const Json& j)
     return false;
 }
 
-void write(const Json& j, std::string& out, int depth)
+// Small values go on one line: scalars, empty containers, arrays of numbers
+// whatever their length, and anything short without nested objects.
+bool oneLine(const Json& j)
 {
-    if (!j.is_structured() || j.empty()) {
-        out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
-        return;
-    }
-    // Arrays of numbers stay on one line whatever their length; other small
-    // values without nested objects too.
-    const bool flatArray = j.is_array() && !holdsObject(j) &&
-                           std::all_of(j.begin(), j.end(), [](const Json& e) { return !e.is_structured(); });
-    if (flatArray || (!holdsObject(j) && j.dump(-1, ' ', false, Json::error_handler_t::replace).size() <= kLineWidth)) {
-        out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
-        return;
-    }
-    const std::string pad(std::size_t(depth + 1) * 2, ' ');
-    out += j.is_array() ? "[\n" : "{\n";
-    bool first = true;
-    if (j.is_array()) {
-        for (const Json& e : j) {
-            out += first ? "" : ",\n";
-            out += pad;
-            write(e, out, depth + 1);
-            first = false;
+    if (!j.is_structured() || j.empty())
+        return true;
+    if (holdsObject(j))
+        return false;
+    const bool flatArray =
+        j.is_array() && std::all_of(j.begin(), j.end(), [](const Json& e) { return !e.is_structured(); });
+    return flatArray || j.dump(-1, ' ', false, Json::error_handler_t::replace).size() <= kLineWidth;
+}
+
+// Without recursion: a frame per open container, however deep the value nests.
+void write(const Json& top, std::string& out)
+{
+    struct Frame {
+        const Json* json;
+        Json::const_iterator next;
+        std::size_t depth;
+    };
+    std::vector<Frame> stack;
+    auto put = [&](const Json& j, std::size_t depth) {
+        if (oneLine(j)) {
+            out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
+            return;
         }
-    } else {
-        for (const auto& [key, value] : j.items()) {
-            out += first ? "" : ",\n";
-            out += pad + Json(key).dump() + ": ";
-            write(value, out, depth + 1);
-            first = false;
+        out += j.is_array() ? "[\n" : "{\n";
+        stack.push_back({&j, j.begin(), depth});
+    };
+    put(top, 0);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next == f.json->end()) {
+            out += "\n" + std::string(f.depth * 2, ' ') + (f.json->is_array() ? "]" : "}");
+            stack.pop_back();
+            continue;
         }
+        if (f.next != f.json->begin())
+            out += ",\n";
+        out += std::string((f.depth + 1) * 2, ' ');
+        if (f.json->is_object())
+            out += Json(f.next.key()).dump() + ": ";
+        const Json& child = *f.next;
+        const std::size_t depth = f.depth + 1;
+        ++f.next;
+        put(child, depth); // may grow the stack: f is not used after this
     }
-    out += "\n" + std::string(std::size_t(depth) * 2, ' ') + (j.is_array() ? "]" : "}");
 }
 
 } // namespace
@@ -55,7 +70,7 @@ void write(const Json& j, std::string& out, int depth)
 std::string jsonText(const Json& j)
 {
     std::string out;
-    write(j, out, 0);
+    write(j, out);
     out += '\n';
     return out;
 }
