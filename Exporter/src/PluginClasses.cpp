@@ -1,35 +1,13 @@
 #include "PluginClasses.h"
 
+#include "QZyToolbar.h"
 #include "ZyModelExporter.h"
 
 namespace {
 
 HINSTANCE module = nullptr;
-// The toolbar utility handed out by its descriptor (owned by the host while it runs).
-QZyToolbar* toolbarInstance = nullptr;
 
 } // namespace
-
-QZyToolbar::QZyToolbar() : exporter_(std::make_unique<ZyModelExporter>()) {}
-
-QZyToolbar::~QZyToolbar() = default;
-
-DWORD QZyToolbar::Start()
-{
-    return GUPRESULT_KEEP;
-}
-
-void QZyToolbar::DeleteThis()
-{
-    if (toolbarInstance == this)
-        toolbarInstance = nullptr;
-    delete this;
-}
-
-int QZyToolbar::ExportScene()
-{
-    return exporter_->DoExport(nullptr, nullptr, GetCOREInterface(), TRUE, 0);
-}
 
 void* ZyModelExporterClassDesc::Create(BOOL)
 {
@@ -43,9 +21,7 @@ HINSTANCE ZyModelExporterClassDesc::HInstance()
 
 void* ZyToolbarClassDesc::Create(BOOL)
 {
-    if (!toolbarInstance)
-        toolbarInstance = new QZyToolbar();
-    return static_cast<GUP*>(toolbarInstance);
+    return static_cast<GUP*>(QZyToolbar::instance());
 }
 
 HINSTANCE ZyToolbarClassDesc::HInstance()

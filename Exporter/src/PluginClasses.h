@@ -1,31 +1,9 @@
 #pragma once
 // The exporter library's two classes as the host sees them: the scene exporter
 // and the toolbar utility (a global utility plug-in started with the host).
-#include <memory>
-
 #include "maxsdk/Max.h"
 
-class ZyModelExporter;
-
-// The toolbar utility: one per process. Its Qt toolbar (export, options, help,
-// about) is built on Start where the host offers Qt; here it holds the
-// exporter the toolbar's Export button uses.
-class QZyToolbar : public GUP {
-public:
-    QZyToolbar();
-    ~QZyToolbar() override;
-    // Keeps the plug-in loaded.
-    DWORD Start() override;
-    void Stop() override {}
-    // The host releases the single instance; the next request makes a new one.
-    void DeleteThis() override;
-    // The toolbar's Export button: the open scene to its own .zym file.
-    int ExportScene();
-
-private:
-    std::unique_ptr<ZyModelExporter> exporter_;
-};
-
+// The toolbar utility (QZyToolbar) is in QZyToolbar.h.
 class ZyModelExporterClassDesc : public ClassDesc2 {
 public:
     int IsPublic() override { return 1; }

@@ -13,7 +13,7 @@ namespace zyhost {
 
 namespace {
 
-constexpr std::array<const char*, 4> kCommands{"info", "scene", "script", "export"};
+constexpr std::array<const char*, 6> kCommands{"info", "scene", "script", "export", "options", "overlay"};
 constexpr std::array<const char*, 2> kValueOptions{"--plugins", "--config"};
 
 // The first word that is no option nor an option's value, when it names no
@@ -52,7 +52,7 @@ int RunCli(const std::vector<std::string>& args, const CliDefaults& defaults, st
     CLI::Validator existingFolder = CLI::ExistingDirectory;
     existingFolder.description("");
 
-    SessionFolders folders{defaults.pluginDir, defaults.configDir};
+    SessionFolders folders{defaults.pluginDir, defaults.configDir, defaults.iconsDir, defaults.helpDir};
     app.add_option("--plugins", folders.pluginDir, "plug-in folder (default: " + defaults.pluginDir + ")")
         ->type_name("DIR")
         ->check(existingFolder);
@@ -78,8 +78,21 @@ int RunCli(const std::vector<std::string>& args, const CliDefaults& defaults, st
     exporter->add_option("-o,--output", exportArgs.output, "the ZYM file (default: FILE with the extension .zym)")
         ->type_name("OUT.zym");
 
+    CLI::App* optionsCommand =
+        app.add_subcommand("options", "opens the exporter's options dialog on the desktop to edit zymexp.cfg "
+                                      "in the configuration folder");
+
+    OverlayArgs overlayArgs;
+    CLI::App* overlay = app.add_subcommand("overlay", "prints the texts the plug-ins draw into the viewport "
+                                                      "with the named nodes selected (all nodes by default)");
+    overlay->add_option("FILE", overlayArgs.scene, "scene file (JSON)")->required()->type_name("");
+    overlay->add_option("--select", overlayArgs.select, "selects that node (repeatable, in selection order)")
+        ->type_name("NODE")
+        ->expected(1) // one name per --select; several give the selection order
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+
     if (std::string unknown = UnknownCommand(args); !unknown.empty()) {
-        err << "zyhost: unknown command \"" << unknown << "\" (commands: info, scene, script, export)\n"
+        err << "zyhost: unknown command \"" << unknown << "\" (commands: info, scene, script, export, options, overlay)\n"
             << "Run 'zyhost --help' for more information.\n";
         return kExitUsage;
     }
@@ -100,6 +113,8 @@ int RunCli(const std::vector<std::string>& args, const CliDefaults& defaults, st
     if (info->parsed()) return RunInfo(session);
     if (scene->parsed()) return RunScene(session, sceneArgs);
     if (script->parsed()) return RunScript(session, scriptArgs);
+    if (optionsCommand->parsed()) return RunOptions(session);
+    if (overlay->parsed()) return RunOverlay(session, overlayArgs);
     return RunExport(session, exportArgs);
 }
 

@@ -4,6 +4,8 @@
 //   zyhost [options] scene FILE
 //   zyhost [options] script FILE SCRIPT.lua [--save OUT]
 //   zyhost [options] export FILE [-o OUT.zym]
+//   zyhost [options] options
+//   zyhost [options] overlay FILE [--select NODE]...
 //   zyhost --version; -h/--help on the program and on every command (on standard output)
 // The folder options may also follow the command. Exit status: 0 success, 1 failed
 // input (bad scene, script error, failed save, no exporter, error dialog shown),
@@ -18,6 +20,8 @@ namespace zyhost {
 struct CliDefaults {
     std::string pluginDir;
     std::string configDir;
+    std::string iconsDir;
+    std::string helpDir;
 };
 
 // The tool's version, as --version prints it.

@@ -2,6 +2,7 @@
 // The zyhost commands, each run in a session whose plug-ins are loaded. Each
 // returns the exit status (kExitOk, kExitFailed).
 #include <string>
+#include <vector>
 
 #include "zyhost/Session.h"
 
@@ -30,5 +31,18 @@ struct ExportArgs {
     std::string output; // empty: the scene file's path with the extension ".zym"
 };
 int RunExport(Session& session, const ExportArgs& args);
+
+// options: the exporter's options dialog on a desktop (edits zymexp.cfg in the
+// configuration folder); without a display it says so and fails.
+int RunOptions(Session& session);
+
+// overlay FILE [--select NODE]...: selects the nodes (every node when none is
+// named), redraws the viewport and prints each text drawn into it: x, y, the
+// colour and the text.
+struct OverlayArgs {
+    std::string scene;
+    std::vector<std::string> select;
+};
+int RunOverlay(Session& session, const OverlayArgs& args);
 
 } // namespace zyhost

@@ -15,6 +15,10 @@ Session::Session(const SessionFolders& folders, std::ostream& out, std::ostream&
     host_.ResetScene();
     console_.Attach();
     host_.SetDir(APP_PLUGCFG_DIR, FromUTF8(folders_.configDir));
+    host_.SetDir(APP_ICONS_DIR, FromUTF8(folders_.iconsDir));
+    host_.SetDir(APP_HELP_DIR, FromUTF8(folders_.helpDir));
+    // Viewers and help pages the plug-ins open really start (never waited for).
+    host_.UI().SetShellLaunch(true);
     std::error_code ec;
     // A folder named on the command line was checked there; the built-in default
     // may be missing (plug-ins not built), which is said rather than passed over.
@@ -28,6 +32,7 @@ Session::~Session() {
     // Plug-in objects leave the scene before their code is unloaded.
     console_.Flush();
     host_.StopGlobalUtilityPlugins();
+    host_.UI().SetShellLaunch(false);
     host_.ResetScene();
     script_.reset();
     loader_.UnloadAll();

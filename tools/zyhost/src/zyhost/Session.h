@@ -22,6 +22,8 @@ inline constexpr int kExitUsage = 2;  // wrong command line
 struct SessionFolders {
     std::string pluginDir;
     std::string configDir;
+    std::string iconsDir; // the host's icon and help folders (none when empty)
+    std::string helpDir;
 };
 
 class Session {
