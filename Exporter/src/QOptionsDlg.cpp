@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <tuple>
+#include <utility>
 
 #include "ExporterOptions.h"
 #include "NodeInfoOverlay.h"
@@ -27,45 +28,17 @@ struct VersionItem {
 constexpr VersionItem kVersionItems[] = {{"10 (recomended)", 10}, {"11 (devs only)", 11}};
 constexpr const char* kSmoothingItems[] = {"Off", "On", "Marked, def. Off", "Marked, def. On"};
 
-QComboBox* comboBox(const char* name, QWidget* parent)
+// A new widget of that object name (the name the tests and style sheets use).
+template <class W, class... Args> W* named(const char* name, Args&&... args)
 {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QCheckBox* checkBox(const char* name, const char* text, QWidget* parent)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QLineEdit* lineEdit(const char* name, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QGroupBox* groupBox(const char* name, const char* title, QWidget* parent)
-{
-    auto* group = new QGroupBox(title, parent);
-    group->setObjectName(name);
-    return group;
-}
-
-QLabel* label(const char* name, const char* text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
+    auto* widget = new W(std::forward<Args>(args)...);
+    widget->setObjectName(name);
+    return widget;
 }
 
 // Group box contents sit close together: the dialog keeps the host's compact
 // height of 313 pixels.
-template <class L>
-L* tight(L* layout)
+template <class L> L* tight(L* layout)
 {
     layout->setContentsMargins(6, 2, 6, 2);
     layout->setSpacing(2);
@@ -102,63 +75,63 @@ QOptionsDlg::QOptionsDlg(QWidget* parent) : QDialog(parent)
     layout->setSpacing(5);
     layout->setContentsMargins(5, 5, 5, 5);
 
-    QGroupBox* general = groupBox("generalGroup", "General", this);
+    QGroupBox* general = named<QGroupBox>("generalGroup", "General", this);
     auto* generalLayout = tight(new QHBoxLayout(general));
-    generalLayout->addWidget(label("exportVersionLabel", "Format version to export:", general));
-    exportVersion_ = comboBox("exportVersion", general);
+    generalLayout->addWidget(named<QLabel>("exportVersionLabel", "Format version to export:", general));
+    exportVersion_ = named<QComboBox>("exportVersion", general);
     for (const VersionItem& item : kVersionItems)
         exportVersion_->addItem(item.text, item.version);
     generalLayout->addWidget(exportVersion_, 1);
     layout->addWidget(general);
 
-    QGroupBox* normals = groupBox("normalsGroup", "Normals", this);
+    QGroupBox* normals = named<QGroupBox>("normalsGroup", "Normals", this);
     auto* normalsLayout = tight(new QHBoxLayout(normals));
-    QLabel* smoothLabel = label("smoothNormalsLabel", "Smooth normals:", normals);
+    QLabel* smoothLabel = named<QLabel>("smoothNormalsLabel", "Smooth normals:", normals);
     smoothLabel->setMinimumWidth(129);
     normalsLayout->addWidget(smoothLabel);
-    smoothNormals_ = comboBox("smoothNormals", normals);
+    smoothNormals_ = named<QComboBox>("smoothNormals", normals);
     for (const char* item : kSmoothingItems)
         smoothNormals_->addItem(item);
     normalsLayout->addWidget(smoothNormals_, 1);
     layout->addWidget(normals);
 
-    QGroupBox* misc = groupBox("miscGroup", "Misc", this);
+    QGroupBox* misc = named<QGroupBox>("miscGroup", "Misc", this);
     auto* miscLayout = tight(new QGridLayout(misc));
-    exportHiddenObjects_ = checkBox("exportHiddenObjects", "Export hidden objects", misc);
-    errorOnInvalidUserDefs_ = checkBox("errorOnInvalidUserDefs", "Error on invalid user defines", misc);
-    modelScale_ = comboBox("modelScale", misc);
+    exportHiddenObjects_ = named<QCheckBox>("exportHiddenObjects", "Export hidden objects", misc);
+    errorOnInvalidUserDefs_ = named<QCheckBox>("errorOnInvalidUserDefs", "Error on invalid user defines", misc);
+    modelScale_ = named<QComboBox>("modelScale", misc);
     for (const zyexp::ModelScale& scale : zyexp::kModelScales)
         modelScale_->addItem(scale.text);
     miscLayout->addWidget(exportHiddenObjects_, 0, 0);
     miscLayout->addWidget(errorOnInvalidUserDefs_, 0, 1, 1, 2);
-    miscLayout->addWidget(label("modelScaleLabel", "Model scale:", misc), 1, 0);
+    miscLayout->addWidget(named<QLabel>("modelScaleLabel", "Model scale:", misc), 1, 0);
     miscLayout->addWidget(modelScale_, 1, 1);
     miscLayout->setColumnStretch(2, 1);
     layout->addWidget(misc);
 
-    QGroupBox* view = groupBox("viewGroup", "View", this);
+    QGroupBox* view = named<QGroupBox>("viewGroup", "View", this);
     auto* viewLayout = tight(new QHBoxLayout(view));
-    showNodeInfo_ = checkBox("showNodeInfo", "Show node info.", view);
-    showExportStat_ = checkBox("showExportStat", "Show export stat.", view);
+    showNodeInfo_ = named<QCheckBox>("showNodeInfo", "Show node info.", view);
+    showExportStat_ = named<QCheckBox>("showExportStat", "Show export stat.", view);
     viewLayout->addWidget(showNodeInfo_);
     viewLayout->addWidget(showExportStat_);
     viewLayout->addStretch(1);
     layout->addWidget(view);
 
-    QGroupBox* viewer = groupBox("viewerGroup", "External viewer", this);
+    QGroupBox* viewer = named<QGroupBox>("viewerGroup", "External viewer", this);
     auto* viewerLayout = tight(new QVBoxLayout(viewer));
-    runViewerAfterExport_ = checkBox("runViewerAfterExport", "Run external viewer after export", viewer);
+    runViewerAfterExport_ = named<QCheckBox>("runViewerAfterExport", "Run external viewer after export", viewer);
     viewerLayout->addWidget(runViewerAfterExport_);
     auto* viewerForm = new QFormLayout;
     viewerForm->setContentsMargins(0, 0, 0, 0);
     viewerForm->setVerticalSpacing(2);
-    viewerPath_ = lineEdit("viewerPath", viewer);
-    viewerArgs_ = lineEdit("viewerArgs", viewer);
-    viewerWorkDir_ = lineEdit("viewerWorkDir", viewer);
+    viewerPath_ = named<QLineEdit>("viewerPath", viewer);
+    viewerArgs_ = named<QLineEdit>("viewerArgs", viewer);
+    viewerWorkDir_ = named<QLineEdit>("viewerWorkDir", viewer);
     for (auto [name, text, edit] : {std::tuple{"viewerPathLabel", "Executable (abs. path):", viewerPath_},
                                     std::tuple{"viewerArgsLabel", "Arguments:", viewerArgs_},
                                     std::tuple{"viewerWorkDirLabel", "Work directory:", viewerWorkDir_}}) {
-        QLabel* l = label(name, text, viewer);
+        QLabel* l = named<QLabel>(name, text, viewer);
         l->setBuddy(edit);
         viewerForm->addRow(l, edit);
     }

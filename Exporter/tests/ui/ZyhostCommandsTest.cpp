@@ -6,7 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+
 #include "UiTestSupport.h"
+#include "zyhost/Commands.h"
 
 namespace zyexp::test {
 namespace {
@@ -91,6 +97,26 @@ TEST_F(ZyhostCommandsTest, OptionsWithoutADisplaySaysSo)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.env << ": " << run.err;
         EXPECT_FALSE(std::filesystem::exists(optionsFile()));
     }
+}
+
+// The dialog as `zyhost options` shows it on a desktop (here the offscreen one):
+// through the loaded plug-in's toolbar, ending when the artist presses OK.
+TEST_F(ZyhostCommandsTest, OptionsCommandShowsTheDialogAndOkSaves)
+{
+    std::ostringstream out, err;
+    const zyhost::SessionFolders folders{ZYMEXP_PLUGIN_DIR, dir_.string(), ZY_ICONS_DIR, ZY_HELP_DIR};
+    {
+        zyhost::Session session(folders, out, err, false);
+        const int status = zyhost::ShowOptionsDialog(session, desktop(), [](QDialog& dlg) {
+            dlg.findChild<QComboBox*>("modelScale")->setCurrentIndex(0);
+            dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        EXPECT_EQ(status, 0) << err.str();
+    }
+    std::vector<std::string> expected = kDefaultOptionLines;
+    expected[9] = "100:1";
+    EXPECT_EQ(optionsLines(), expected);
+    EXPECT_EQ(out.str(), "Options file: " + dir_.string() + "/zymexp.cfg\n");
 }
 
 } // namespace

@@ -132,6 +132,8 @@ TEST_F(CliTest, HelpOnEveryCommandGoesToStandardOutput) {
         {{"scene", "--help"}, "--plugins DIR and --config DIR may come"},
         {{"script", "--help"}, "--save OUT"},
         {{"export", "--help"}, "-o,--output OUT.zym"},
+        {{"options", "--help"}, "Usage: zyhost options"},
+        {{"overlay", "-h"}, "--select NODE"},
     };
     for (const auto& [args, expected] : cases) {
         RunResult r = Zyhost(args);
@@ -157,6 +159,9 @@ TEST_F(CliTest, WrongUsageNamesWhatIsWrong) {
         {{"info", "-o", "x.zym"}, "-o"},
         {{"export", "a.json", "-o", "x.zym", "-o", "y.zym"}, "--output"},
         {{"--config", "/tmp", "info", "--config", "/tmp"}, "--config"},
+        {{"overlay"}, "FILE is required"},
+        {{"overlay", "a.json", "--select"}, "--select"},
+        {{"options", "extra"}, "extra"},
         {{"--plugins", "/nonexistent/plugins", "info"}, "--plugins: Directory does not exist: /nonexistent/plugins"},
         {{"info", "--config", "/nonexistent/config"}, "--config: Directory does not exist: /nonexistent/config"},
     };

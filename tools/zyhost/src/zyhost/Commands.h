@@ -1,10 +1,16 @@
 #pragma once
 // The zyhost commands, each run in a session whose plug-ins are loaded. Each
 // returns the exit status (kExitOk, kExitFailed).
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "zyhost/Session.h"
+
+class QDialog;
+namespace zyhostqt {
+class Desktop;
+}
 
 namespace zyhost {
 
@@ -35,6 +41,11 @@ int RunExport(Session& session, const ExportArgs& args);
 // options: the exporter's options dialog on a desktop (edits zymexp.cfg in the
 // configuration folder); without a display it says so and fails.
 int RunOptions(Session& session);
+// The same on an open desktop: the dialog is opened through the exporter
+// toolbar's Options button; returns when it closes. drive, when given, runs once
+// the dialog is up (a test plays the artist there).
+int ShowOptionsDialog(Session& session, zyhostqt::Desktop& desktop,
+                      const std::function<void(QDialog&)>& drive = {});
 
 // overlay FILE [--select NODE]...: selects the nodes (every node when none is
 // named), redraws the viewport and prints each text drawn into it: x, y, the

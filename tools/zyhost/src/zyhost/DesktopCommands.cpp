@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -48,9 +49,13 @@ int RunOptions(Session& session) {
         session.Fail(whyNot + "; the options dialog needs a desktop");
         return kExitFailed;
     }
+    return ShowOptionsDialog(session, *desktop);
+}
+
+int ShowOptionsDialog(Session& session, zyhostqt::Desktop& desktop, const std::function<void(QDialog&)>& drive) {
     // The exporter's toolbar utility puts its toolbar into the main window.
     session.Host().StartGlobalUtilityPlugins();
-    QToolButton* options = ToolbarButton(desktop->MainWindow(), "Options");
+    QToolButton* options = ToolbarButton(desktop.MainWindow(), "Options");
     if (!options) {
         session.Fail("no exporter toolbar: the exporter plug-in is not loaded from " + session.Folders().pluginDir);
         return kExitFailed;
@@ -58,13 +63,14 @@ int RunOptions(Session& session) {
     // As the artist opens it: the toolbar's Options button. The program ends
     // when the dialog closes (OK saves the options file, Cancel leaves it).
     options->click();
-    QDialog* dialog = desktop->MainWindow().findChild<QDialog*>("ExplortOptions");
+    QDialog* dialog = desktop.MainWindow().findChild<QDialog*>("ExplortOptions");
     if (!dialog || !dialog->isVisible()) {
         session.Fail("the exporter did not show its options dialog");
         return kExitFailed;
     }
     QObject::connect(dialog, &QDialog::finished, qApp, &QApplication::quit, Qt::QueuedConnection);
-    desktop->Run();
+    if (drive) QTimer::singleShot(0, dialog, [dialog, &drive] { drive(*dialog); });
+    desktop.Run();
     session.Out() << "Options file: " << session.Folders().configDir << "/zymexp.cfg\n";
     return session.Finish(kExitOk);
 }
