@@ -8,6 +8,7 @@
 #include "ExporterOptions.h"
 #include "ExternalViewer.h"
 #include "IBone.h"
+#include "MtlHandlers.h"
 #include "OutputPath.h"
 #include "RootNode.h"
 #include "HostMath.h"
@@ -50,7 +51,11 @@ bool zyexp::exportRunning() noexcept
     return exportRunningFlag != 0;
 }
 
-ZyModelExporter::ZyModelExporter() = default;
+// Uniform texts may read the host standard material's parameters.
+ZyModelExporter::ZyModelExporter()
+{
+    zyexp::addMaxHandler(materials_);
+}
 
 ZyModelExporter::~ZyModelExporter() = default;
 
@@ -108,6 +113,7 @@ void ZyModelExporter::startExport(Interface* host)
     state_.ctx.time = host->GetTime();
     state_.ctx.options = &o;
     state_.ctx.materials = &materials_;
+    state_.lights = &lights_;
     materials_.setTime(state_.ctx.time);
     animation_ = std::make_unique<zyexp::ArgAnimationExport>(state_.ctx.time);
     state_.animation = animation_.get();

@@ -8,6 +8,7 @@
 
 #include "ArgAnimationExport.h"
 #include "ExportState.h"
+#include "LightsExport.h"
 #include "MtlKeeper.h"
 #include "maxsdk/Max.h"
 #include "zy/Shared.h"
@@ -67,6 +68,7 @@ private:
 
     Interface* host_ = nullptr;
     zyexp::ExportState state_;
+    zyexp::LightsExport lights_{state_};
     zyexp::MtlKeeper materials_;
     std::unique_ptr<zyexp::ArgAnimationExport> animation_;
     zy::Ref<model::RootNode> root_;

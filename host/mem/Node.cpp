@@ -63,6 +63,7 @@ public:
                 c->GetValue(t, &m, iv, CTRL_RELATIVE);
                 if (valid) *valid &= iv;
             }
+            if ((*it)->target_) (*it)->LookAtTarget(t, m);
         }
         return m;
     }
@@ -183,6 +184,27 @@ private:
         }
         return list;
     }
+    // A node with a target (target spots and cameras) turns its -Z axis to the
+    // target's position, its X axis level (perpendicular to world Z), keeping
+    // its position and axis lengths; the nodes below follow. A target that
+    // depends on this node's own turn (a target below it) is read without it.
+    void LookAtTarget(TimeValue t, Matrix3& m) {
+        if (lookingAt_) return;
+        lookingAt_ = true;
+        const Point3 at = target_->GetNodeTM(t).GetTrans();
+        lookingAt_ = false;
+        const Point3 from = m.GetTrans();
+        const Point3 toTarget = at - from;
+        if (toTarget.Length() < 1e-6f) return;
+        const Point3 z = Normalize(-toTarget);
+        Point3 x = CrossProd(Point3(0, 0, 1), z);
+        if (x.Length() < 1e-6f) x = CrossProd(Point3(0, 1, 0), z); // looking straight up or down
+        x = Normalize(x);
+        const Point3 y = CrossProd(z, x);
+        m.SetRow(0, x * m.GetRow(0).Length());
+        m.SetRow(1, y * m.GetRow(1).Length());
+        m.SetRow(2, z * m.GetRow(2).Length());
+    }
     void RemoveChild(MemNode* c) { children_.erase(std::remove(children_.begin(), children_.end(), c), children_.end()); }
     Matrix3 OffsetTM() const {
         Matrix3 r;
@@ -202,6 +224,7 @@ private:
     Mtl* mtl_ = nullptr;
     Control* vis_ = nullptr;
     INode* target_ = nullptr;
+    bool lookingAt_ = false;
     Point3 offsetPos_;
     Quat offsetRot_;
     ScaleValue offsetScale_;
