@@ -16,7 +16,6 @@
 #include "RootNode.h"
 #include "SceneAccess.h"
 #include "Util.h"
-#include "VertexTransform.h"
 #include "transforms/TransformNode.h"
 
 namespace zyexp {
@@ -362,16 +361,40 @@ void exportShapeLights(ExportState& state, INode* node, model::Node* parent, Obj
 
 } // namespace
 
+namespace {
+
+// The upper-left 3 × 3 of m with each column scaled to unit length; false when
+// a column is zero or the scaled block is singular (|det| < 1e-5), so that the
+// test does not depend on the matrix's overall scale.
+bool unitColumns(const osg::Mat4d& m, osg::Mat4d& out)
+{
+    out = osg::Mat4d::zero();
+    for (int c = 0; c < 3; ++c) {
+        const double length = std::sqrt(m(0, c) * m(0, c) + m(1, c) * m(1, c) + m(2, c) * m(2, c));
+        if (!(length > 0) || !std::isfinite(length))
+            return false;
+        for (int r = 0; r < 3; ++r)
+            out(r, c) = m(r, c) / length;
+    }
+    out(3, 3) = 1;
+    return std::fabs(out.determinant()) >= 1e-5;
+}
+
+} // namespace
+
 osg::Vec3d lightDirection(const osg::Vec3d& v, const osg::Mat4d& m)
 {
-    const osg::Vec3d turned = model::normalMatrix(m).transformVector(v);
-    const osg::Vec3d n = normalised(turned);
+    osg::Mat4d unit;
+    if (!unitColumns(m, unit))
+        return {0, 0, 0};
+    const osg::Vec3d n = normalised(unit.inverse().transposed().transformVector(v));
     return {-n[0], -n[1], -n[2]};
 }
 
 osg::Vec3f localDirection(const osg::Vec3d& direction, const osg::Mat4d& world)
 {
-    if (model::normalMatrix(world)(3, 3) == 0)
+    osg::Mat4d unit;
+    if (!unitColumns(world, unit))
         return {0, 0, 0};
     // d × N = direction up to length, where N = inverse transpose: d = direction × transpose(world).
     const osg::Vec3d d = normalised(world.transposed().transformVector(direction));

@@ -26,11 +26,13 @@ void exportFakeLightsOf(ExportState& state, INode* node, model::Node* parent, Ob
 // `world`, that the model library turns into the model-space direction
 // `direction` (it moves directions by the normal matrix of the world matrix and
 // renormalises): normalise(direction × transpose of world's 3×3). Zero for a
-// zero direction or a degenerate world matrix, never NaN.
+// zero direction or a degenerate world matrix (tested as lightDirection tests
+// it), never NaN.
 osg::Vec3f localDirection(const osg::Vec3d& direction, const osg::Mat4d& world);
 
-// −normalise(v × the normal matrix of m); zero (not NaN) when the normal matrix
-// is degenerate or v is zero.
+// −normalise(v × N), N the normal matrix of m: the inverse transpose of its
+// upper-left 3 × 3 after scaling each column to unit length; zero (not NaN) when
+// that block is degenerate (|det| < 1e-5) or v is zero.
 osg::Vec3d lightDirection(const osg::Vec3d& v, const osg::Mat4d& m);
 
 } // namespace zyexp

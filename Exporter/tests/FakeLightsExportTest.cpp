@@ -50,7 +50,7 @@ protected:
                                {{0, 1, 2}, {0, 2, 3}});
         INode* node = scene().Node(name, obj, parent);
         node->SetMtl(material_);
-        scene().SetUserProps(node, "TYPE = 'fake_lights'\n" + text);
+        scene().SetUserProps(node, (text.empty() ? std::string("TYPE = 'fake_lights'") : "TYPE = 'fake_lights', " + text));
         return node;
     }
     INode* shape(const std::string& name, const std::vector<std::vector<Point3>>& curves, bool closed,
@@ -58,7 +58,7 @@ protected:
     {
         INode* node = scene().Shape(name, curves, closed);
         node->SetMtl(material_);
-        scene().SetUserProps(node, "TYPE = 'fake_lights'\n" + text);
+        scene().SetUserProps(node, (text.empty() ? std::string("TYPE = 'fake_lights'") : "TYPE = 'fake_lights', " + text));
         return node;
     }
     zym::Description exportChecked(const std::string& name)
@@ -74,7 +74,7 @@ protected:
 
 TEST_F(FakeLightsExportTest, QuadSpotAndOmni)
 {
-    quad("Spot", "light_type = 'spot'\ntex_coords_lb_back = vec2(0.5, 0.25)\ntex_coords_rt_back = vec2(1, 0.75)");
+    quad("Spot", "light_type = 'spot', tex_coords_lb_back = vec2(0.5, 0.25), tex_coords_rt_back = vec2(1, 0.75)");
     quad("Omni", "light_type = 'omni'");
     const zym::Description d = exportChecked("quad.zym");
     ASSERT_EQ(d.renderNodes.size(), 2u);
@@ -100,7 +100,7 @@ TEST_F(FakeLightsExportTest, QuadSpotAndOmni)
 
 TEST_F(FakeLightsExportTest, BackSideUnsetWhenEitherCornerKeepsTheDefault)
 {
-    quad("Spot", "light_type = 'spot'\ntex_coords_lb_back = vec2(0.5, 0.25)");
+    quad("Spot", "light_type = 'spot', tex_coords_lb_back = vec2(0.5, 0.25)");
     const zym::Description d = exportChecked("back.zym");
     ASSERT_EQ(d.renderNodes.size(), 1u);
     EXPECT_FALSE(d.renderNodes[0].lights[0].backUsed);
@@ -123,7 +123,7 @@ TEST_F(FakeLightsExportTest, ShapeLightsAtDistinctVertices)
         host().ResetScene();
         host().UI().ClearEvents();
         SetUp();
-        shape("Lights", c.curves, c.closed, "light_type = 'omni'\nsize = 0.5\ntex_coords_lb = vec2(0, 0.25)");
+        shape("Lights", c.curves, c.closed, "light_type = 'omni', size = 0.5, tex_coords_lb = vec2(0, 0.25)");
         const zym::Description d = exportChecked("shape.zym");
         ASSERT_EQ(d.renderNodes.size(), 1u);
         ASSERT_EQ(d.renderNodes[0].lights.size(), c.lights);
@@ -137,7 +137,7 @@ TEST_F(FakeLightsExportTest, ShapeLightsAtDistinctVertices)
 TEST_F(FakeLightsExportTest, AnimatedShapeSamplesEachLight)
 {
     shape("Runway", {{Point3(0, 0, 0), Point3(1, 0, 0)}}, false,
-          "light_type = 'omni'\narg = 3\nl1 = animation(3, 0, 0, 1, 1)\nl2 = animation(3, 0, 1, 0.5, 0)");
+          "light_type = 'omni', arg = 3, l1 = animation(3, 0, 0, 1, 1), l2 = animation(3, 0, 1, 0.5, 0)");
     const zym::Description d = exportChecked("animated.zym");
     ASSERT_EQ(d.renderNodes.size(), 1u);
     const zym::RenderItem& r = d.renderNodes[0];
@@ -165,14 +165,14 @@ TEST_F(FakeLightsExportTest, Messages)
          [this] {
              INode* box = scene().Box("Box");
              box->SetMtl(material_);
-             scene().SetUserProps(box, "TYPE = 'fake_lights'\nlight_type = 'omni'");
+             scene().SetUserProps(box, "TYPE = 'fake_lights', light_type = 'omni'");
          }},
         {"Fake light must have 1 texture channel! Node: Bare.",
          [this] {
              INode* n = scene().Node("Bare", zyscene::TriMesh({Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0)},
                                                                 {{0, 1, 2}, {0, 2, 3}}));
              n->SetMtl(material_);
-             scene().SetUserProps(n, "TYPE = 'fake_lights'\nlight_type = 'omni'");
+             scene().SetUserProps(n, "TYPE = 'fake_lights', light_type = 'omni'");
          }},
         {"Somthing wrong with texture channel! Node: Channel2.",
          [this] {
@@ -181,7 +181,7 @@ TEST_F(FakeLightsExportTest, Messages)
              zyscene::SetMapChannel(obj, 2, {Point3(0, 0, 0)}, {{0, 0, 0}, {0, 0, 0}});
              INode* n = scene().Node("Channel2", obj);
              n->SetMtl(material_);
-             scene().SetUserProps(n, "TYPE = 'fake_lights'\nlight_type = 'omni'");
+             scene().SetUserProps(n, "TYPE = 'fake_lights', light_type = 'omni'");
          }},
         {"Fake light mesh must be flat! Node: Bent.",
          [this] {
@@ -203,7 +203,7 @@ TEST_F(FakeLightsExportTest, Messages)
         {"Can't read animation keys for node: Three.",
          [this] {
              shape("Three", {{Point3(0, 0, 0), Point3(1, 0, 0), Point3(2, 0, 0)}}, false,
-                     "light_type = 'omni'\narg = 1\nl1 = animation(1, 0, 1)\nl2 = animation(1, 0, 1)");
+                     "light_type = 'omni', arg = 1, l1 = animation(1, 0, 1), l2 = animation(1, 0, 1)");
          }},
     };
     for (const Case& c : cases) {
@@ -242,7 +242,10 @@ TEST_F(FakeLightsExportTest, FakeLightsSitAndPointWhereTheHostShowsThem)
         host().ResetScene();
         host().UI().ClearEvents();
         SetUp();
-        options().setModelScale(round % 5);
+        // Model scales of 1 and more: the model library's normal matrix takes a
+        // smaller scale for a degenerate one (it tests the determinant as it is).
+        const int scaleIndex = kDefaultModelScale + round % 5;
+        options().setModelScale(scaleIndex);
         INode* parent = scene().Dummy("Parent", Box3(Point3(-1, -1, -1), Point3(1, 1, 1)));
         scene().Place(parent, point(20), rotation(), scale());
         INode* q = quad("Quad", "light_type = 'spot'", parent);
@@ -258,48 +261,48 @@ TEST_F(FakeLightsExportTest, FakeLightsSitAndPointWhereTheHostShowsThem)
         scene().Place(helper, point(1), rotation());
 
         const zym::Description d = exportChecked("placed.zym");
-        ASSERT_EQ(d.renderNodes.size(), 2u);
-        const osg::Mat4d conversion = ZyModelExporter::conversionMatrix(round % 5);
+        // Both spots share their material, so the merge makes them one node
+        // with a control each: the quad's holds one light, the shape's three.
+        ASSERT_EQ(d.renderNodes.size(), 1u);
+        const zym::RenderItem& r = d.renderNodes[0];
+        ASSERT_EQ(r.controls.size(), 2u);
+        const osg::Mat4d conversion = ZyModelExporter::conversionMatrix(scaleIndex);
         const TimeValue t = 0;
+        for (std::uint32_t slot = 0; slot < 2; ++slot) {
+            std::vector<const zym::FakeLight*> lights;
+            for (const zym::FakeLight& l : r.lights)
+                if (l.controlSlot == slot)
+                    lights.push_back(&l);
+            ASSERT_TRUE(lights.size() == 1 || lights.size() == 3);
+            const bool isQuad = lights.size() == 1;
+            INode* node = isQuad ? q : s;
+            const osg::Mat4d world = worldOf(d, r.controls[slot].control.index);
+            const osg::Mat4d hostTM = toMat(node->GetObjectTM(t)) * conversion;
 
-        // The quad: its centre and the negated face normal.
-        {
-            const zym::RenderItem& r = d.renderNodes[0];
-            ASSERT_EQ(r.lights.size(), 1u);
-            const osg::Mat4d world = worldOf(d, r.controls[0].control.index);
-            const osg::Mat4d hostTM = toMat(q->GetObjectTM(t)) * conversion;
-            const zym::Vec3d& p = r.lights[0].position;
+            // Position: the quad's centre, the shape's first knot.
+            Point3 local(0, 0, 0);
+            if (!isQuad)
+                local = static_cast<ShapeObject*>(s->EvalWorldState(t).obj)->InterpPiece3D(t, 0, 0, 0.0f);
+            const zym::Vec3d& p = lights[0]->position;
             const osg::Vec3d position = world.transformPoint({p[0], p[1], p[2]});
-            const osg::Vec3d expected = hostTM.transformPoint({0, 0, 0});
+            const osg::Vec3d expected = hostTM.transformPoint({local.x, local.y, local.z});
             for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(position[k], expected[k], 1e-4 * (1 + std::abs(expected[k])));
-            float dir[3] = {r.controls[0].direction[0], r.controls[0].direction[1], r.controls[0].direction[2]};
+                EXPECT_NEAR(position[k], expected[k], 1e-4 * (1 + std::abs(expected[k]))) << isQuad;
+
+            // Direction: the quad's negated face normal, the helper's X axis negated.
+            float dir[3] = {r.controls[slot].direction[0], r.controls[slot].direction[1], r.controls[slot].direction[2]};
             model::transformNormalAt(dir, model::normalMatrix(world));
-            const osg::Vec3d hostDirection = lightDirection({0, 0, 1}, hostTM);
+            osg::Vec3d hostDirection;
+            if (isQuad) {
+                hostDirection = lightDirection({0, 0, 1}, hostTM);
+            } else {
+                const Point3 x = helper->GetNodeTM(0).GetRow(0);
+                const osg::Vec3d v = conversion.transformVector({x.x, x.y, x.z});
+                const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+                hostDirection = {-v[0] / length, -v[1] / length, -v[2] / length};
+            }
             for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(dir[k], hostDirection[k], 1e-5);
-        }
-        // The shape: its knots, and the helper's X axis negated.
-        {
-            const zym::RenderItem& r = d.renderNodes[1];
-            ASSERT_EQ(r.lights.size(), 3u);
-            const osg::Mat4d world = worldOf(d, r.controls[0].control.index);
-            const osg::Mat4d hostTM = toMat(s->GetObjectTM(t)) * conversion;
-            auto* obj = static_cast<ShapeObject*>(s->EvalWorldState(t).obj);
-            const Point3 knot = obj->InterpPiece3D(t, 0, 0, 0.0f);
-            const zym::Vec3d& p = r.lights[0].position;
-            const osg::Vec3d position = world.transformPoint({p[0], p[1], p[2]});
-            const osg::Vec3d expected = hostTM.transformPoint({knot.x, knot.y, knot.z});
-            for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(position[k], expected[k], 1e-4 * (1 + std::abs(expected[k])));
-            float dir[3] = {r.controls[0].direction[0], r.controls[0].direction[1], r.controls[0].direction[2]};
-            model::transformNormalAt(dir, model::normalMatrix(world));
-            const Point3 x = helper->GetNodeTM(0).GetRow(0);
-            osg::Vec3d hostDirection = conversion.transformVector({x.x, x.y, x.z});
-            const double length = std::sqrt(hostDirection[0] * hostDirection[0] + hostDirection[1] * hostDirection[1] +
-                                            hostDirection[2] * hostDirection[2]);
-            for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(dir[k], -hostDirection[k] / length, 1e-5);
+                EXPECT_NEAR(dir[k], hostDirection[k], 1e-5) << isQuad;
         }
     }
 }

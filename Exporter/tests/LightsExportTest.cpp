@@ -51,11 +51,11 @@ TEST_F(LightsExportTest, OmniAndSpotValues)
     light(omni)->SetRGBColor(0, Point3(1, 0.5f, 0));
     light(omni)->SetIntensity(0, 2);
     light(omni)->SetAtten(0, ATTEN_END, 100);
-    scene().SetUserProps(omni, "softness = 0.25\nspecular_amount = 3\nskin_argument = 4");
+    scene().SetUserProps(omni, "softness = 0.25, specular_amount = 3, skin_argument = uint(4)");
     INode* spot = scene().Light("Spot", FSPOT_LIGHT_CLASS_ID);
     light(spot)->SetHotspot(0, 30);
     light(spot)->SetFallsize(0, 45);
-    scene().SetUserProps(spot, "softness = \"soft\"\nskin_argument = 4");
+    scene().SetUserProps(spot, "softness = \"soft\", skin_argument = uint(4)");
 
     const std::string file = path("lights.zym");
     exportTo(file);
@@ -100,7 +100,7 @@ TEST_F(LightsExportTest, ProjectorMapAndSkinArgument)
     INode* spot = scene().Light("Projector", FSPOT_LIGHT_CLASS_ID);
     light(spot)->SetProjector(TRUE);
     light(spot)->SetProjMap(zyscene::SceneBuilder::Bitmap("maps/Glow.dds"));
-    scene().SetUserProps(spot, "skin_argument = 4");
+    scene().SetUserProps(spot, "skin_argument = uint(4)");
 
     const std::string file = path("projector.zym");
     exportTo(file);
