@@ -12,6 +12,8 @@
 #include "RenderNode.h"
 #include "RootNode.h"
 #include "ShellNode.h"
+#include "SkinExport.h"
+#include "SkinNode.h"
 #include "Util.h"
 #include "transforms/TransformNode.h"
 #include "zy/ExtException.h"
@@ -27,7 +29,7 @@ std::string nameOf(INode* node)
 // One render node built for a scene node, with its vertices' smoothing groups
 // (kept for the cross-node smoothing).
 struct BuiltRenderNode {
-    zy::Ref<model::RenderNode> node;
+    zy::Ref<model::BaseMeshRenderNode> node;
     std::vector<uint32_t> smoothingGroups;
 };
 
@@ -50,18 +52,28 @@ void buildRenderNode(GeometryJob& job, Mtl* material, const FaceSelection& selec
         RenderMeshOptions options;
         options.compareSmoothingGroups = job.ctx.options && job.ctx.options->smoothNormals() != 0;
         options.keepSmoothingGroups = job.record.smoothNormals;
-        // Skinned nodes become skin nodes once the skin export supplies their
-        // vertex weights; until then every mesh is a plain render node.
-        options.weights = nullptr;
+        // A skinned node becomes a skin node: four bone weights per vertex,
+        // its own bone in slot 0 and the skin's bones bound after the walk.
+        std::unique_ptr<NodeSkin> skin = job.ctx.skins ? job.ctx.skins->skinOf(job.node) : nullptr;
+        options.weights = skin.get();
         RenderMesh mesh;
-        if (!createRenderMesh(*job.ctx.materials, job.source, material, selection, options, "model::RenderNode", mesh))
+        const char* nodeClass = skin ? "model::SkinNode" : "model::RenderNode";
+        if (!createRenderMesh(*job.ctx.materials, job.source, material, selection, options, nodeClass, mesh))
             return;
-        auto node = zy::makeRef<model::RenderNode>();
+        zy::Ref<model::BaseMeshRenderNode> node;
+        if (skin)
+            node = zy::makeRef<model::SkinNode>();
+        else
+            node = zy::makeRef<model::RenderNode>();
         node->setMaterial(mesh.material);
         if (!node->setGeometry(mesh.vertices, mesh.indices))
             ZY_THROW("Vertex array does not match the material's vertex format.");
-        node->setPartControl(0, job.parent);
-        node->transformPart(0, job.offset);
+        if (skin) {
+            skin->finishNode(static_cast<model::SkinNode&>(*node), job.parent);
+        } else {
+            node->setPartControl(0, job.parent);
+            node->transformPart(0, job.offset);
+        }
         node->setName(name);
         if (job.record.properties.has("__VERSION__"))
             ZY_THROW("__VERSION__ property is official property, don't use it.");

@@ -1,6 +1,8 @@
 #include "RenderMesh.h"
 
+#include <array>
 #include <bit>
+#include <map>
 #include <cmath>
 
 #include "MeshCreator.h"
@@ -13,6 +15,9 @@
 
 namespace zyexp {
 namespace {
+
+// Group bits, the four weights' bits and the packed bone bytes of a corner.
+using SkinClassKey = std::array<uint32_t, 6>;
 
 using namespace model;
 
@@ -156,6 +161,7 @@ CornerRows gatherCorners(const MeshSource& source, const FaceSelection& selectio
 
     uint32_t n = 0;
     std::vector<uint8_t> missing(uvs.size(), 0);
+    std::map<SkinClassKey, uint32_t> skinClasses;
     for (int f = 0; f < mesh.getNumFaces(); ++f) {
         const Face& face = mesh.faces[f];
         if (!selection.contains(face))
@@ -189,8 +195,17 @@ CornerRows gatherCorners(const MeshSource& source, const FaceSelection& selectio
                 uint8_t b[4] = {0, 0, 0, 0};
                 options.weights->weights(int(vertex), w, b);
                 corners.weights.insert(corners.weights.end(), w, w + 4);
-                corners.bones.push_back(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                                        uint32_t(b[3]) << 24);
+                const uint32_t packedBones =
+                    uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+                corners.bones.push_back(packedBones);
+                // The weld compares the group slot bit for bit and not the
+                // weights: corners with other weights or bones get another
+                // class there, so they never merge (that would move vertices).
+                const SkinClassKey key{std::bit_cast<uint32_t>(row[3]), std::bit_cast<uint32_t>(w[0]),
+                                       std::bit_cast<uint32_t>(w[1]),   std::bit_cast<uint32_t>(w[2]),
+                                       std::bit_cast<uint32_t>(w[3]),   packedBones};
+                const uint32_t id = skinClasses.emplace(key, uint32_t(skinClasses.size())).first->second;
+                row[3] = std::bit_cast<float>(id);
             }
         }
         for (size_t j = 0; j < uvs.size(); ++j)

@@ -14,6 +14,7 @@
 #include "HostMath.h"
 #include "SceneAccess.h"
 #include "SkinNode.h"
+#include "BoneExport.h"
 #include "StatisticsWindow.h"
 #include "Util.h"
 #include "VersionText.h"
@@ -117,6 +118,8 @@ void ZyModelExporter::startExport(Interface* host)
     materials_.setTime(state_.ctx.time);
     animation_ = std::make_unique<zyexp::ArgAnimationExport>(state_.ctx.time);
     state_.animation = animation_.get();
+    skins_ = std::make_unique<zyexp::SkinExport>(state_);
+    state_.ctx.skins = skins_.get();
     state_.sceneBaseName = sceneBaseName(host->GetCurFilePath());
     state_.configDirectory = pluginConfigDirectory();
 }
@@ -136,10 +139,12 @@ void ZyModelExporter::createModelTree()
     state_.ctx.root = root_.get();
 }
 
-// The bones of skinned meshes go into the bone list before the walk, so the
-// walk can build bone nodes for them. Skins are not exported yet: the list
-// stays empty and every node is a plain transform.
-void ZyModelExporter::collectBones() {}
+// The bones (and the bones of skinned meshes) go into the bone list before the
+// walk, so the walk can build bone nodes for them.
+void ZyModelExporter::collectBones()
+{
+    zyexp::collectBones(host_->GetRootNode(), state_);
+}
 
 // The node total of the progress bar: every node of the scene, the root included.
 void ZyModelExporter::countNodes()
@@ -190,6 +195,15 @@ void ZyModelExporter::applyOriginOffset()
     for (const BoneEntry& bone : state_.bones)
         if (auto* b = dynamic_cast<model::IBone*>(bone.modelNode))
             b->setBoneMatrix(correction * b->boneMatrix());
+    // Skinned vertices lie in model space and the mesh's own bone binds them
+    // there: both follow the shift.
+    const osg::Mat4d shifted = conversion.inverse() * shift * conversion;
+    for (size_t n = 0; n < root_->renderNodes().size(); ++n)
+        if (auto* skin = dynamic_cast<model::SkinNode*>(root_->renderNodes()[n])) {
+            skin->transformPart(0, shifted);
+            if (auto* own = dynamic_cast<model::IBone*>(skin->bones().front()))
+                own->setBoneMatrix(correction * own->boneMatrix());
+        }
     host_->ProgressEnd();
 }
 
@@ -224,8 +238,10 @@ bool ZyModelExporter::resolveSkinBones()
         for (size_t k = 0; k < indices.size() && resolved; ++k) {
             const int i = indices[k];
             resolved = i >= 0 && size_t(i) < state_.bones.size() && state_.bones[size_t(i)].modelNode;
-            if (resolved)
+            if (resolved && skin->bones().size() > k + 1)
                 skin->setPartControl(uint32_t(k + 1), state_.bones[size_t(i)].modelNode);
+            else if (resolved)
+                resolved = skin->addBone(state_.bones[size_t(i)].modelNode);
         }
     }
     if (!resolved) {

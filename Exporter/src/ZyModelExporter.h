@@ -9,6 +9,7 @@
 #include "ArgAnimationExport.h"
 #include "ExportState.h"
 #include "LightsExport.h"
+#include "SkinExport.h"
 #include "MtlKeeper.h"
 #include "maxsdk/Max.h"
 #include "zy/Shared.h"
@@ -71,6 +72,7 @@ private:
     zyexp::LightsExport lights_{state_};
     zyexp::MtlKeeper materials_;
     std::unique_ptr<zyexp::ArgAnimationExport> animation_;
+    std::unique_ptr<zyexp::SkinExport> skins_;
     zy::Ref<model::RootNode> root_;
     model::TransformNode* conversion_ = nullptr;
 };
