@@ -202,5 +202,34 @@ TEST_F(SkinExportTest, TinyWeightsAreNoInfluence)
     EXPECT_EQ(allShownErrors(), "");
 }
 
+TEST_F(SkinExportTest, CornersWithOtherWeightsDoNotWeld)
+{
+    // Two flat triangles meeting at (0, 1, 0) through two host vertices: equal
+    // position and normal, so only their skin data can keep them apart.
+    struct Case {
+        int boneOfSecondCopy;
+        uint32_t vertices;
+    };
+    for (const Case c : {Case{0, 4u}, Case{1, 5u}}) {
+        host().ResetScene();
+        INode* box = scene().Dummy("Box", Box3(Point3(-20, -20, -20), Point3(20, 20, 20)));
+        scene().SetUserProps(box, "TYPE = \"bounding_box\", NO_CONNECTOR = 1");
+        const std::vector<INode*> bones = boneChain(2);
+        INode* mesh = scene().Node("sheet", zyscene::TriMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {1, 1, 0}},
+                                                            {{0, 1, 2}, {1, 4, 3}}));
+        Mtl* material = scene().StandardMaterial("skin");
+        zytest::AttachTestAttrib(material);
+        mesh->SetMtl(material);
+        scene().Skin(mesh, bones, {{{0, 1.f}}, {{0, 1.f}}, {{0, 1.f}}, {{c.boneOfSecondCopy, 1.f}}, {{0, 1.f}}});
+        walk([&](const model::RootNode& root) {
+            ASSERT_EQ(root.renderNodes().size(), 1u);
+            auto* skin = dynamic_cast<const model::SkinNode*>(root.renderNodes()[0]);
+            ASSERT_TRUE(skin);
+            EXPECT_EQ(skin->vertices().count(), c.vertices) << "bone " << c.boneOfSecondCopy;
+        });
+        EXPECT_EQ(allShownErrors(), "");
+    }
+}
+
 } // namespace
 } // namespace zyexp::test
