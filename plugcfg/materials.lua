@@ -174,7 +174,8 @@ materials = {
             "model::AnimatedFakeOmniLightsNode",
             "model::AnimatedFakeSpotLightsNode",
         },
-        allowed_objects = { "Spline" },
+        -- Quads make one light each, shapes one per vertex.
+        allowed_objects = { "Mesh", "Spline" },
     },
 
     shadow_volume = {

@@ -310,7 +310,7 @@ TEST_F(CatalogueTest, TheShippedCatalogue) {
         EXPECT_FALSE(d.shader.empty());
         userDefines |= !d.userDefines.empty();
         lineMaterial |= d.allowedObjects == std::set<std::int32_t>{kObjectLine};
-        fakeLightMaterial |= d.allowedObjects == std::set<std::int32_t>{kObjectSpline} &&
+        fakeLightMaterial |= d.allowedObjects == std::set<std::int32_t>{kObjectMesh, kObjectSpline} &&
                              d.allowsNode("model::FakeOmniLightsNode") && !d.allowsNode("model::RenderNode");
         std::string text = d.uniforms;
         for (const MaterialTextureSlot& s : d.textures) {

@@ -70,3 +70,28 @@ for _, pair in ipairs(engine) do
     SetMaterial(material, pair[2])
     assert(IsMaterial(material, pair[2]) == 1, pair[1] .. " did not take " .. pair[2])
 end
+
+-- Lights and fake lights. The spot projects a map; its softness and specular
+-- amount go into the light. A flat quad is one fake spot light; the shape's
+-- corners are fake spot lights pointing along -X of its lights_direction helper.
+text("Spotlight", 'specular_amount = 0.5, softness = 0.2, skin_argument = uint(6)')
+text("Runway_Light", 'TYPE = "fake_lights", light_type = "spot", '
+    .. 'tex_coords_lb_back = vec2(0.5, 0), tex_coords_rt_back = vec2(1, 0.5)')
+text("Nav_Lights", 'TYPE = "fake_lights", light_type = "spot", size = 0.15, '
+    .. 'tex_coords_lb = vec2(0, 0), tex_coords_rt = vec2(0.5, 0.5)')
+SetMaterial(getMaterialByName("Glow"), "fake_lights")
+
+-- The cockpit glass changes colour on argument 6: its engine colour is the
+-- host material's diffuse colour, animated by an argument-keyed controller.
+local glass = getMaterialByName("Glass")
+SetUserUniforms(glass, "glassColor = {'DIFFUSE_COLOR'}")
+local tint = CreatePoint3ArgLinkCtrl()
+assert(assignController(glass, "Shader Basic Parameters/Parameters/Diffuse Color", tint))
+SetCurrentArgument(6)
+AppendCurrentArgument(tint)
+ActivateCurrentArgument(tint)
+setAnimate(true)
+setValue(tint, {0.8, 0.9, 1}, 0)
+setValue(tint, {1, 0.4, 0.2}, 4800)
+setAnimate(false)
+
