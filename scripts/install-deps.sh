@@ -12,7 +12,6 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev         # benchmarks
   libmeshoptimizer-dev     # reference for the welding benchmark
-  libcli11-dev             # command-line parsing of the tools
   libsimdjson-dev          # fast parsing of large model descriptions (zym build)
 )
 
