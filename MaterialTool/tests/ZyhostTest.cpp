@@ -131,7 +131,9 @@ int renderNodes(const std::string& stats) {
 }
 
 TEST_F(ZyhostTest, TheMarkedExampleExportsItsMaterials) {
-    const std::string scene = std::string(ZY_PLUGCFG_DIR) + "/scenes/example.json";
+    // The plain vehicle: the bundled example also holds a shape exported as
+    // lines, which a mesh material marked on every material is rightly refused for.
+    const std::string scene = std::string(ZY_PLUGCFG_DIR) + "/scenes/vehicle.json";
     const std::string marked = dir_ / "marked.json", plain = dir_ / "plain.zym", model = dir_ / "marked.zym";
     ASSERT_EQ(zyhost(ZY_PLUGCFG_DIR, "script " + scene + " " + kMarkEveryMaterial + " --save " + marked).status, 0);
     for (auto [in, out] : {std::pair{scene, plain}, std::pair{marked, model}}) {
