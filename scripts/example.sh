@@ -9,8 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # zyhost loads every plug-in of the folder: build them all.
-plugins="$(cmake --build "$build" --target help | sed -n 's/^\(ZYMExp\|ZyMaterialTool\|ArgLinkCtrl\|FenTool\): .*/\1/p')"
-cmake --build "$build" --parallel "$(nproc)" --target zyhost zym $plugins >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target zyhost zym zy_plugins >/dev/null
 mkdir -p "$root/out"
 zyhost="$build/tools/zyhost/zyhost"
 scene="$root/out/example-scene.json"

@@ -12,7 +12,7 @@
 #include "RootNode.h"
 #include "HostMath.h"
 #include "SceneAccess.h"
-#include "SpecialRoots.h"
+#include "LodNumberRoots.h"
 #include "TextCase.h"
 #include "Util.h"
 #include "zy/ExtException.h"

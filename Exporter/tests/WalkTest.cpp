@@ -198,12 +198,12 @@ TEST_F(WalkTest, LodRootMessages)
     };
     const Case cases[] = {
         {"TYPE = \"lod_root\", A = vec2(0, 10), B = vec2(10, 20)", 3, true,
-         "All nodes connected to lod root 'Lod' must be listed in it (2 vs. 3)! \tFile: SpecialRoots:"},
-        {"TYPE = \"lod_root\"", 0, false, "You can't set lod root without children. In node: Lod.\tFile: SpecialRoots:"},
+         "All nodes connected to lod root 'Lod' must be listed in it (2 vs. 3)! \tFile: LodNumberRoots:"},
+        {"TYPE = \"lod_root\"", 0, false, "You can't set lod root without children. In node: Lod.\tFile: LodNumberRoots:"},
         {"TYPE = \"number_root\", A = vec4(0, 0, 0, 0)", 2, false,
-         "All nodes connected to number root 'Lod' must be listed in it (1 vs. 2)! \tFile: SpecialRoots:"},
+         "All nodes connected to number root 'Lod' must be listed in it (1 vs. 2)! \tFile: LodNumberRoots:"},
         {"TYPE = \"number_root\"", 0, false,
-         "You can't set number root without children. In node: Lod.\tFile: SpecialRoots:"},
+         "You can't set number root without children. In node: Lod.\tFile: LodNumberRoots:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -252,7 +252,7 @@ TEST_F(WalkTest, FailedRootsKeepWhatTheirChildrenBuilt)
             }
         });
         EXPECT_NE(errors.find("connected to"), std::string::npos);
-        EXPECT_NE(errors.find("root can't be loaded. In node: Root.\tFile: SpecialRoots:"), std::string::npos)
+        EXPECT_NE(errors.find("root can't be loaded. In node: Root.\tFile: LodNumberRoots:"), std::string::npos)
             << errors;
     }
 }

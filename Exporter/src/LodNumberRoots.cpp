@@ -1,4 +1,4 @@
-#include "SpecialRoots.h"
+#include "LodNumberRoots.h"
 
 #include <algorithm>
 #include <numeric>
