@@ -13,6 +13,10 @@ packages=(
   libbenchmark-dev         # benchmarks
   libmeshoptimizer-dev     # reference for the welding benchmark
   libsimdjson-dev          # fast parsing of large model descriptions (zym build)
+  libassimp-dev            # import of common 3D formats (zyhost import)
+  libtinyobjloader-dev     # fast OBJ parsing for large meshes
+  assimp-testmodels        # real assets no one here wrote, for the import tests
+  gltfpack                 # the peer the import-and-export benchmark compares against
 )
 
 # scripts/fuzz.sh needs clang's libFuzzer as well.
