@@ -13,7 +13,7 @@ namespace zyhost {
 
 namespace {
 
-constexpr std::array<const char*, 6> kCommands{"info", "scene", "script", "export", "options", "overlay"};
+constexpr std::array<const char*, 7> kCommands{"info", "scene", "script", "export", "import", "options", "overlay"};
 constexpr std::array<const char*, 2> kValueOptions{"--plugins", "--config"};
 
 // The first word that is no option nor an option's value, when it names no
@@ -78,6 +78,19 @@ int RunCli(const std::vector<std::string>& args, const CliDefaults& defaults, st
     exporter->add_option("-o,--output", exportArgs.output, "the ZYM file (default: FILE with the extension .zym)")
         ->type_name("OUT.zym");
 
+    ImportArgs importArgs;
+    CLI::App* importer = app.add_subcommand("import", "builds a scene from a 3D asset (glTF, FBX, OBJ, Collada, 3DS ...) "
+                                                      "and saves it as a scene file");
+    importer->add_option("ASSET", importArgs.asset, "the asset file")->required()->type_name("");
+    importer->add_option("-o,--output", importArgs.output, "the scene file to write")->required()->type_name("SCENE.json");
+    importer->add_option("--materials", importArgs.materials,
+                         "rules file: asset material name patterns -> catalogue material names (default: \"default\")")
+        ->type_name("RULES");
+    importer->add_option("--args", importArgs.arguments, "animation clip CLIP drives argument N (repeatable)")
+        ->type_name("CLIP=N")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+
     CLI::App* optionsCommand =
         app.add_subcommand("options", "opens the exporter's options dialog on the desktop to edit zymexp.cfg "
                                       "in the configuration folder");
@@ -92,7 +105,7 @@ int RunCli(const std::vector<std::string>& args, const CliDefaults& defaults, st
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
     if (std::string unknown = UnknownCommand(args); !unknown.empty()) {
-        err << "zyhost: unknown command \"" << unknown << "\" (commands: info, scene, script, export, options, overlay)\n"
+        err << "zyhost: unknown command \"" << unknown << "\" (commands: info, scene, script, export, import, options, overlay)\n"
             << "Run 'zyhost --help' for more information.\n";
         return kExitUsage;
     }
@@ -115,6 +128,7 @@ int RunCli(const std::vector<std::string>& args, const CliDefaults& defaults, st
     if (script->parsed()) return RunScript(session, scriptArgs);
     if (optionsCommand->parsed()) return RunOptions(session);
     if (overlay->parsed()) return RunOverlay(session, overlayArgs);
+    if (importer->parsed()) return RunImport(session, importArgs);
     return RunExport(session, exportArgs);
 }
 

@@ -3,6 +3,7 @@
 // returns the exit status (kExitOk, kExitFailed).
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zyhost/Session.h"
@@ -37,6 +38,18 @@ struct ExportArgs {
     std::string output; // empty: the scene file's path with the extension ".zym"
 };
 int RunExport(Session& session, const ExportArgs& args);
+
+// import ASSET -o SCENE.json [--materials RULES] [--args CLIP=N]...: the asset
+// built into the host's scene (zyimport) and saved; nothing is written on failure.
+struct ImportArgs {
+    std::string asset;
+    std::string output;
+    std::string materials;              // rules file; empty: every material "default"
+    std::vector<std::string> arguments; // CLIP=N
+};
+int RunImport(Session& session, const ImportArgs& args);
+// "CLIP=N" (the last '=' splits; N a non-negative number) into out; false when malformed.
+bool ParseArgumentName(const std::string& text, std::pair<std::string, int>& out);
 
 // options: the exporter's options dialog on a desktop (edits zymexp.cfg in the
 // configuration folder); without a display it says so and fails.

@@ -6,6 +6,7 @@
 #include "maxsdk/Max.h"
 #include "zyhost/SceneError.h"
 #include "zyhost/SceneFile.h"
+#include "zyimport/Import.h"
 
 namespace zyhost {
 
@@ -38,9 +39,12 @@ Session::~Session() {
     loader_.UnloadAll();
 }
 
-bool Session::LoadScene(const std::string& path) {
+bool Session::LoadScene(const std::string& path, const zyimport::ImportOptions& import) {
     try {
-        LoadSceneFile(path, host_);
+        if (zyimport::IsAssetFile(path))
+            ReportImport(zyimport::ImportAsset(path, import, host_));
+        else
+            LoadSceneFile(path, host_);
         console_.Attach();
         // Started after the scene is in place: a scene reset closes their windows.
         host_.StartGlobalUtilityPlugins();
@@ -49,6 +53,12 @@ bool Session::LoadScene(const std::string& path) {
         Fail(e.what());
     }
     return false;
+}
+
+void Session::ReportImport(const zyimport::ImportReport& report) {
+    console_.Flush();
+    for (const std::string& w : report.warnings) err_ << "zyhost: warning: " << w << '\n';
+    for (const std::string& n : report.notes) err_ << "zyhost: note: " << n << '\n';
 }
 
 ScriptHost& Session::Script() {

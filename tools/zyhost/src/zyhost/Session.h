@@ -10,6 +10,7 @@
 #include "zyhost/Console.h"
 #include "zyhost/PluginLoader.h"
 #include "zyhost/ScriptHost.h"
+#include "zyimport/Import.h"
 
 namespace zyhost {
 
@@ -33,8 +34,10 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Loads a scene file into the host (messages on standard error); false on failure.
-    bool LoadScene(const std::string& path);
+    // Loads a scene file into the host, or imports an asset (glTF, FBX, OBJ ...:
+    // zyimport::IsAssetFile) with its warnings and notes; messages on standard
+    // error; false on failure.
+    bool LoadScene(const std::string& path, const zyimport::ImportOptions& import = {});
     // The script host, made on first use (after the plug-ins registered their primitives).
     ScriptHost& Script();
     // Shows what the host showed, then turns success into failure when an error
@@ -51,6 +54,8 @@ public:
     std::ostream& Err() { return err_; }
 
 private:
+    void ReportImport(const zyimport::ImportReport& report);
+
     SessionFolders folders_;
     std::ostream& out_;
     std::ostream& err_;

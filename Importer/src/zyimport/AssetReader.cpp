@@ -1,0 +1,48 @@
+#include "zyimport/AssetReader.h"
+
+#include <assimp/postprocess.h>
+
+#include "zy/ExtException.h"
+
+namespace zyimport {
+
+namespace {
+
+// Triangles with vertices shared as far as the asset allows; UV transforms are
+// kept on the bitmaps rather than baked into the coordinates; bone weights are
+// not limited here, so that a loss is reported by the skin step.
+constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
+                            aiProcess_ValidateDataStructure;
+
+} // namespace
+
+AssetReader::AssetReader() {
+    // FBX pivots folded into each node's transform, not left as extra nodes
+    // ("$AssimpFbx$" helpers) between the asset's own.
+    importer_.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
+}
+
+const aiScene& AssetReader::ReadFile(const std::string& path) {
+    return Checked(importer_.ReadFile(path, kSteps), path);
+}
+
+const aiScene& AssetReader::ReadMemory(const void* data, std::size_t size, const std::string& hint,
+                                       const std::string& name) {
+    return Checked(importer_.ReadFileFromMemory(data, size, kSteps, hint.c_str()), name);
+}
+
+bool AssetReader::CanRead(const std::string& extension) const {
+    return importer_.IsExtensionSupported("." + extension);
+}
+
+const aiScene& AssetReader::Checked(const aiScene* scene, const std::string& name) {
+    if (!scene) {
+        std::string why = importer_.GetErrorString();
+        ZY_THROWF("%s: %s", name.c_str(), why.empty() ? "the file could not be read" : why.c_str());
+    }
+    if (!scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
+        ZY_THROWF("%s: the file holds no complete scene", name.c_str());
+    return *scene;
+}
+
+} // namespace zyimport

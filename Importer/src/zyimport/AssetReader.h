@@ -1,0 +1,28 @@
+#pragma once
+// Reading an asset with Assimp: triangulated, identical vertices joined, meshes
+// split by primitive kind, the data structure validated. The reader owns the
+// scene it returns.
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include <cstddef>
+#include <string>
+
+namespace zyimport {
+
+class AssetReader {
+public:
+    AssetReader();
+    // The scene read from the file; throws zy::ExtException "FILE: what Assimp said".
+    const aiScene& ReadFile(const std::string& path);
+    // The same from bytes; hint is the format's extension, name the file name in messages.
+    const aiScene& ReadMemory(const void* data, std::size_t size, const std::string& hint, const std::string& name);
+    // True when Assimp has a reader for the extension (without the dot, any case).
+    bool CanRead(const std::string& extension) const;
+
+private:
+    const aiScene& Checked(const aiScene* scene, const std::string& name);
+    Assimp::Importer importer_;
+};
+
+} // namespace zyimport
