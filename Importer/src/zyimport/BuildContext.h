@@ -3,6 +3,7 @@
 // host, the options, the report and the host objects made so far.
 #include <assimp/scene.h>
 
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -49,7 +50,10 @@ void BuildMaterials(BuildContext& ctx);
 void BuildMeshes(BuildContext& ctx);
 void BuildLights(BuildContext& ctx);
 void BuildAnimation(BuildContext& ctx);
+void BuildBounds(BuildContext& ctx);
 
 inline std::string Str(const aiString& s) { return std::string(s.C_Str(), s.length); }
+// Hostile files carry NaN and infinities anywhere; what the host keeps must be finite.
+inline float Finite(float v, float fallback = 0.f) { return std::isfinite(v) ? v : fallback; }
 
 } // namespace zyimport

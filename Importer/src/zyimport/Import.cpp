@@ -26,6 +26,9 @@ void BuildScene(BuildContext& ctx) {
     BuildNodes(ctx);
     BuildMaterials(ctx);
     BuildMeshes(ctx);
+    BuildLights(ctx);
+    BuildAnimation(ctx);
+    BuildBounds(ctx);
 }
 
 

@@ -17,7 +17,7 @@ namespace zyimport {
 
 namespace {
 
-bool Finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool FiniteVector(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The node's triangle meshes; meshes of points or lines are reported and left out.
 std::vector<const aiMesh*> TriangleMeshes(BuildContext& ctx, const aiNode& node) {
@@ -89,7 +89,7 @@ void BuildNodeMesh(BuildContext& ctx, const aiNode& source, INode* node, std::ma
     for (const aiMesh* m : meshes) {
         const int matId = int(std::find(used.begin(), used.end(), m->mMaterialIndex) - used.begin());
         for (unsigned v = 0; v < m->mNumVertices; ++v) {
-            if (!Finite(m->mVertices[v]))
+            if (!FiniteVector(m->mVertices[v]))
                 ZY_THROWF("%s: mesh \"%s\" vertex %u is not finite", ctx.file.c_str(), m->mName.C_Str(), v);
             mesh.setVert(vertBase + int(v), HostPoint(m->mVertices[v]));
         }
@@ -111,13 +111,13 @@ void BuildNodeMesh(BuildContext& ctx, const aiNode& source, INode* node, std::ma
             UVVert* tv = mesh.mapVerts(int(c));
             for (unsigned v = 0; v < m->mNumVertices; ++v) {
                 const aiVector3D& uv = m->mTextureCoords[c - 1][v];
-                tv[vertBase + int(v)] = Finite(uv) ? Point3(uv.x, uv.y, uv.z) : Point3(0, 0, 0);
+                tv[vertBase + int(v)] = FiniteVector(uv) ? Point3(uv.x, uv.y, uv.z) : Point3(0, 0, 0);
             }
         }
         if (m->HasNormals())
             for (unsigned v = 0; v < m->mNumVertices; ++v) {
                 const aiVector3D& n = m->mNormals[v];
-                if (Finite(n) && n.SquareLength() > 1e-12f) mesh.setNormal(vertBase + int(v), Normalize(HostPoint(n)));
+                if (FiniteVector(n) && n.SquareLength() > 1e-12f) mesh.setNormal(vertBase + int(v), Normalize(HostPoint(n)));
             }
         if (m->HasBones()) skinParts.push_back({m, vertBase});
         vertBase += int(m->mNumVertices);

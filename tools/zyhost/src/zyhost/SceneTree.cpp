@@ -1,10 +1,12 @@
 #include "zyhost/SceneTree.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "maxsdk/Max.h"
+#include "shared/IArgLinkCtrl.h"
 
 namespace zyhost {
 
@@ -35,6 +37,26 @@ std::string Describe(Object* obj) {
     return text;
 }
 
+// The arguments that drive the node's position, rotation and scale, each with
+// its track names: "argument 0 (Walk), argument 1 (Run)".
+std::string ArgumentAnimation(INode* node) {
+    Control* tm = node->GetTMController();
+    if (!tm) return {};
+    std::vector<std::pair<int, std::string>> seen;
+    for (Control* c : {tm->GetPositionController(), tm->GetRotationController(), tm->GetScaleController()}) {
+        IArgLinkCtrl* arg = GetArgLinkCtrl(c);
+        for (int i = 0; arg && i < arg->NumTracks(); ++i) {
+            std::pair<int, std::string> track{arg->GetTrackArgument(i), ToUTF8(arg->GetTrackName(i))};
+            if (std::find(seen.begin(), seen.end(), track) == seen.end()) seen.push_back(track);
+        }
+    }
+    std::string text;
+    for (const auto& [argument, name] : seen)
+        text += (text.empty() ? "" : ", ") + std::string("argument ") + std::to_string(argument) +
+                (name.empty() ? "" : " (" + name + ")");
+    return text;
+}
+
 void PrintNode(INode* node, int depth, std::ostream& out) {
     std::string indent(std::size_t(depth) * 2, ' ');
     out << indent << ToUTF8(node->GetName());
@@ -43,6 +65,8 @@ void PrintNode(INode* node, int depth, std::ostream& out) {
     if (node->IsNodeHidden()) out << "  hidden";
     if (INode* t = node->GetTarget()) out << "  target: " << ToUTF8(t->GetName());
     out << '\n';
+    if (std::string animation = ArgumentAnimation(node); !animation.empty())
+        out << indent << "  animation: " << animation << '\n';
     // The user-defined property text, one line of it per line, under the node.
     MSTR props;
     node->GetUserPropBuffer(props);
