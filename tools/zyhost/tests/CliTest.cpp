@@ -132,6 +132,7 @@ TEST_F(CliTest, HelpOnEveryCommandGoesToStandardOutput) {
         {{"scene", "--help"}, "--plugins DIR and --config DIR may come"},
         {{"script", "--help"}, "--save OUT"},
         {{"export", "--help"}, "-o,--output OUT.zym"},
+        {{"export", "-h"}, "--out-dir DIR"},
         {{"options", "--help"}, "Usage: zyhost options"},
         {{"overlay", "-h"}, "--select NODE"},
     };
@@ -158,6 +159,15 @@ TEST_F(CliTest, WrongUsageNamesWhatIsWrong) {
         {{"scene", "a.json", "--save", "x.json"}, "--save"},
         {{"info", "-o", "x.zym"}, "-o"},
         {{"export", "a.json", "-o", "x.zym", "-o", "y.zym"}, "--output"},
+        {{"export", "a.json", "b.json", "-o", "x.zym"}, "-o names the file of a single input"},
+        {{"export", "a.json", "-o", "x.zym", "--out-dir", "out"}, "--out-dir"},
+        {{"export", "a.json", "--jobs", "0"}, "--jobs: must be a number above 0, not 0"},
+        {{"export", "a.json", "--timeout", "-1"}, "--timeout: must be a number above 0"},
+        {{"export", "a.json", "--jobs"}, "--jobs"},
+        // Inputs that would overwrite each other's model: nothing is exported.
+        {{"export", "a/x.json", "b/x.glb", "--out-dir", "out"}, "a/x.json and b/x.glb would both be exported to out/x.zym"},
+        {{"export", "x.json", "x.fbx"}, "x.json and x.fbx would both be exported to x.zym"},
+        {{"export", "x.json", "./sub/../x.json", "--jobs", "2"}, "x.json and ./sub/../x.json would both"},
         {{"--config", "/tmp", "info", "--config", "/tmp"}, "--config"},
         {{"overlay"}, "FILE is required"},
         {{"overlay", "a.json", "--select"}, "--select"},

@@ -16,7 +16,7 @@ struct RunResult {
 
 inline RunResult Zyhost(const std::vector<std::string>& args, const std::string& pluginDir = kPluginDir) {
     std::ostringstream out, err;
-    zyhost::CliDefaults defaults{pluginDir, ZY_PLUGCFG_DIR};
+    zyhost::CliDefaults defaults{pluginDir, ZY_PLUGCFG_DIR, {}, {}, ZYHOST_BINARY};
     int status = zyhost::RunCli(args, defaults, out, err, false);
     return RunResult{status, out.str(), err.str()};
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <ostream>
 
 #include "zyhost/Commands.h"
@@ -51,6 +52,14 @@ int RunCli(const std::vector<std::string>& args, const CliDefaults& defaults, st
     // A folder that must exist, shown as DIR alone in the help.
     CLI::Validator existingFolder = CLI::ExistingDirectory;
     existingFolder.description("");
+    // A number above 0 (counts, seconds); CLI11's own check names its whole range.
+    CLI::Validator positive(
+        [](std::string& text) {
+            char* end = nullptr;
+            double value = std::strtod(text.c_str(), &end);
+            return end != text.c_str() && *end == '\0' && value > 0 ? std::string() : "must be a number above 0, not " + text;
+        },
+        "");
 
     SessionFolders folders{defaults.pluginDir, defaults.configDir, defaults.iconsDir, defaults.helpDir};
     app.add_option("--plugins", folders.pluginDir, "plug-in folder (default: " + defaults.pluginDir + ")")
@@ -73,10 +82,22 @@ int RunCli(const std::vector<std::string>& args, const CliDefaults& defaults, st
     script->add_option("--save", scriptArgs.saveTo, "saves the scene to OUT after the script")->type_name("OUT");
 
     ExportArgs exportArgs;
-    CLI::App* exporter = app.add_subcommand("export", "exports a scene to a ZYM file with the exporter plug-in");
-    exporter->add_option("FILE", exportArgs.scene, "scene file (JSON)")->required()->type_name("");
-    exporter->add_option("-o,--output", exportArgs.output, "the ZYM file (default: FILE with the extension .zym)")
-        ->type_name("OUT.zym");
+    exportArgs.workerProgram = defaults.workerProgram;
+    CLI::App* exporter = app.add_subcommand("export", "exports scenes to ZYM files with the exporter plug-in; several "
+                                                      "inputs each in a worker process of its own");
+    exporter->add_option("FILE", exportArgs.inputs, "scene files (JSON) or 3D assets")->required()->type_name("");
+    CLI::Option* output = exporter->add_option("-o,--output", exportArgs.output,
+                                               "the ZYM file of a single input (default: FILE with the extension .zym)")
+                              ->type_name("OUT.zym");
+    exporter->add_option("--out-dir", exportArgs.outDir, "writes each input's model to DIR/<stem>.zym")
+        ->type_name("DIR")
+        ->excludes(output);
+    exporter->add_option("--jobs", exportArgs.jobs, "workers at a time (default: the number of cores)")
+        ->type_name("N")
+        ->check(positive);
+    exporter->add_option("--timeout", exportArgs.timeout, "kills the worker of a file that takes longer")
+        ->type_name("SECONDS")
+        ->check(positive);
 
     ImportArgs importArgs;
     CLI::App* importer = app.add_subcommand("import", "builds a scene from a 3D asset (glTF, FBX, OBJ, Collada, 3DS ...) "
@@ -112,6 +133,8 @@ int RunCli(const std::vector<std::string>& args, const CliDefaults& defaults, st
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend()); // CLI11 takes them last first
         app.parse(reversed);
+        if (exporter->parsed())
+            if (std::string wrong = ExportUsageError(exportArgs); !wrong.empty()) throw CLI::ValidationError(wrong);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e, out, err);
     } catch (const CLI::CallForVersion& e) {

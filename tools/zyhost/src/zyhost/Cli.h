@@ -4,6 +4,7 @@
 //   zyhost [options] scene FILE
 //   zyhost [options] script FILE SCRIPT.lua [--save OUT]
 //   zyhost [options] export FILE [-o OUT.zym]
+//   zyhost [options] export FILE... [--out-dir DIR] [--jobs N] [--timeout SECONDS]
 //   zyhost [options] options
 //   zyhost [options] overlay FILE [--select NODE]...
 //   zyhost --version; -h/--help on the program and on every command (on standard output)
@@ -22,6 +23,7 @@ struct CliDefaults {
     std::string configDir;
     std::string iconsDir;
     std::string helpDir;
+    std::string workerProgram; // zyhost itself: what export's worker processes run
 };
 
 // The tool's version, as --version prints it.

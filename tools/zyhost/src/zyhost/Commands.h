@@ -32,11 +32,20 @@ struct ScriptArgs {
 };
 int RunScript(Session& session, const ScriptArgs& args);
 
-// export FILE [-o OUT.zym]: exports the scene through the exporter plug-in.
+// export FILE... [-o OUT.zym] [--out-dir DIR] [--jobs N] [--timeout SECONDS]: exports
+// each input through the exporter plug-in; one input without the batch options
+// in this process, otherwise through worker processes (BatchExport.h).
 struct ExportArgs {
-    std::string scene;
-    std::string output; // empty: the scene file's path with the extension ".zym"
+    std::vector<std::string> inputs;
+    std::string output;        // -o, for a single input; empty: the input's path with the extension ".zym"
+    std::string outDir;        // --out-dir: outputs named DIR/<stem>.zym
+    int jobs = 0;              // --jobs: workers at a time; 0: the number of cores
+    double timeout = 0;        // --timeout: seconds a file may take; 0: no limit
+    std::string workerProgram; // the zyhost program the workers run
 };
+// What is wrong with the arguments (-o with several inputs, two inputs that would
+// be written to one file); empty when nothing is.
+std::string ExportUsageError(const ExportArgs& args);
 int RunExport(Session& session, const ExportArgs& args);
 
 // import ASSET -o SCENE.json [--materials RULES] [--args CLIP=N]...: the asset

@@ -32,6 +32,8 @@ Console::~Console() {
     host_.SetProgressHook(nullptr);
 }
 
+bool Console::Interrupted() { return interrupted != 0; }
+
 void Console::Attach() {
     host_.SetProgressHook([this](int percent) { Progress(percent); });
 }
@@ -48,7 +50,7 @@ void Console::Progress(int percent) {
              << std::string(std::size_t(kBarWidth - filled), '.') << "] " << percent << "%" << std::flush;
         barDrawn_ = true;
     } else if (percent != lastPercent_) {
-        err_ << title << ": " << percent << "%\n";
+        err_ << title << ": " << percent << "%\n"; // read back by PlainProgressPercent
     }
     lastPercent_ = percent;
 }
@@ -84,6 +86,18 @@ void Console::Flush() {
     }
     host_.UI().ClearEvents();
     err_.flush();
+}
+
+int PlainProgressPercent(std::string_view line) {
+    if (line.size() < 4 || line.back() != '%') return -1;
+    std::size_t digits = line.find_last_not_of("0123456789", line.size() - 2);
+    if (digits == std::string_view::npos || digits + 2 == line.size() || digits < 1 || line.substr(digits - 1, 2) != ": ")
+        return -1;
+    std::string_view number = line.substr(digits + 1, line.size() - digits - 2);
+    if (number.size() > 3) return -1;
+    int percent = 0;
+    for (char c : number) percent = percent * 10 + (c - '0');
+    return percent <= 100 ? percent : -1;
 }
 
 } // namespace zyhost

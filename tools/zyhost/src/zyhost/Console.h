@@ -3,6 +3,7 @@
 // bar on a terminal, plain lines otherwise), Ctrl-C as the progress bar's cancel
 // button, and message boxes and dialogs printed to standard error.
 #include <ostream>
+#include <string_view>
 
 #include "mem/MemInterface.h"
 
@@ -23,6 +24,10 @@ public:
     // True once a message box with caption "Error" (or an error icon) or an "Errors"
     // dialog was shown.
     bool ErrorShown() const { return errorShown_; }
+    // True when standard error is a terminal.
+    bool Terminal() const { return terminal_; }
+    // True once Ctrl-C was pressed.
+    static bool Interrupted();
 
 private:
     void Progress(int percent);
@@ -33,5 +38,9 @@ private:
     int lastPercent_ = -1;
     bool errorShown_ = false;
 };
+
+// The percent of a progress line as printed off a terminal ("title: N%"); -1 for
+// any other line.
+int PlainProgressPercent(std::string_view line);
 
 } // namespace zyhost

@@ -1,21 +1,16 @@
 // The export command: the scene goes to the exporter plug-in's ExportToZYM
-// primitive, as a script in the modelling application would call it.
+// primitive, as a script in the modelling application would call it. Several
+// inputs go to worker processes (BatchExport).
 #include <ostream>
 
 #include "maxsdk/Max.h"
 #include "mem/ScriptRuntime.h"
+#include "zyhost/BatchExport.h"
 #include "zyhost/Commands.h"
 
 namespace zyhost {
 
 namespace {
-
-std::string DefaultExportPath(const std::string& scene) {
-    std::size_t slash = scene.find_last_of('/');
-    std::size_t dot = scene.find_last_of('.');
-    std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? scene.substr(0, dot) : scene;
-    return stem + ".zym";
-}
 
 // Calls ExportToZYM; empty on success, otherwise the error.
 std::string CallExporter(const std::string& output) {
@@ -38,9 +33,10 @@ int RunExport(Session& session, const ExportArgs& args) {
                      " registers ExportToZYM); nothing was exported");
         return kExitFailed;
     }
-    if (!session.LoadScene(args.scene)) return kExitFailed;
-    std::string output = args.output.empty() ? DefaultExportPath(args.scene) : args.output;
-    std::string error = CallExporter(output);
+    if (IsBatch(args)) return RunBatchExport(session, args);
+    const BatchItem item = PlanExport(args).front();
+    if (!session.LoadScene(item.input)) return kExitFailed;
+    std::string error = CallExporter(item.output);
     if (!error.empty()) {
         session.Fail("export failed: " + error);
         return kExitFailed;
@@ -51,7 +47,7 @@ int RunExport(Session& session, const ExportArgs& args) {
     }
     // The written file's path is the command's answer.
     const int status = session.Finish(kExitOk);
-    if (status == kExitOk) session.Out() << output << '\n';
+    if (status == kExitOk) session.Out() << item.output << '\n';
     return status;
 }
 

@@ -1,0 +1,205 @@
+// zyhost export with many inputs: each file in a worker process of its own, run
+// in this process's command line with the build's plug-ins and the fault
+// plug-in (whose scene objects abort, crash or hang the worker loading them).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "mem/ChunkStreams.h"
+#include "zyhost/ChunkText.h"
+#include "zyhost/Cli.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status;
+    std::string out, err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A scene with one triangle whose material carries the fault plug-in's object,
+// which does `fault` when loaded ("none": nothing).
+std::string FaultScene(const std::string& fault) {
+    MemSave save;
+    save.BeginChunk(0x100);
+    save.WriteCString(fault.c_str());
+    save.EndChunk();
+    return R"({"format": "zyhost-scene", "version": 1, "nodes": [{"name": "Box",
+        "object": {"type": "mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]},
+        "material": {"type": "standard", "name": "M", "customAttributes": [{"type": "plugin", "superClass": "0x1160",
+          "class": ["0x7e571a91", "0x2d2c3b4b"], "chunks": ")" +
+           zyhost::ToHex(save.Bytes()) + R"(", "refs": []}]}}]})";
+}
+
+class BatchExportTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("zyhost-batch-test-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        // The build's plug-ins and the fault plug-in, side by side.
+        fs::create_directories(folder_ / "plugins");
+        for (const auto& entry : fs::directory_iterator(ZYHOST_BUILD_PLUGIN_DIR))
+            if (entry.path().extension() == ".so") fs::create_symlink(entry.path(), folder_ / "plugins" / entry.path().filename());
+        fs::create_symlink(ZYHOST_FAULT_PLUGIN, folder_ / "plugins" / fs::path(ZYHOST_FAULT_PLUGIN).filename());
+        // A crash must reach the worker's parent as the signal, not as a
+        // sanitizer's report and exit status.
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            setenv("ASAN_OPTIONS", (std::string(asan) + ":handle_segv=0:handle_abort=0").c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Scene(const std::string& name, const std::string& text) {
+        fs::path path = folder_ / "in" / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    std::string BundledScene(const std::string& name, const std::string& bundled) {
+        return Scene(name, ReadFile(std::string(ZY_PLUGCFG_DIR) + "/scenes/" + bundled));
+    }
+    std::string Out(const std::string& name) const { return (folder_ / name).string(); }
+
+    RunResult Zyhost(const std::vector<std::string>& args, bool terminal = false) const {
+        std::ostringstream out, err;
+        zyhost::CliDefaults defaults{(folder_ / "plugins").string(), ZY_PLUGCFG_DIR, {}, {}, ZYHOST_BINARY};
+        int status = zyhost::RunCli(args, defaults, out, err, terminal);
+        return RunResult{status, out.str(), err.str()};
+    }
+
+    fs::path folder_;
+};
+
+int ZymCheck(const std::string& file) {
+    int status = std::system((std::string(ZYM_BINARY) + " check '" + file + "' >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// "FILE -> OUT (BYTES bytes, SECONDS s)": true when the line says so and BYTES is the file's size.
+::testing::AssertionResult ExportedLine(const std::string& line, const std::string& input, const std::string& output) {
+    std::smatch m;
+    if (!std::regex_match(line, m, std::regex(R"((.*) -> (.*) \((\d+) bytes, \d+\.\d\d s\))")))
+        return ::testing::AssertionFailure() << "not an exported line: " << line;
+    if (m[1] != input || m[2] != output) return ::testing::AssertionFailure() << "other files: " << line;
+    if (std::stoull(m[3]) != fs::file_size(output)) return ::testing::AssertionFailure() << "other size: " << line;
+    return ::testing::AssertionSuccess();
+}
+
+std::string CrashLine(const std::string& input, int signal) {
+    return input + ": crashed: signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+}
+
+TEST_F(BatchExportTest, EveryFileGetsItsLineAndOneFailureStopsNoOther) {
+    const std::string vehicle = BundledScene("vehicle.json", "vehicle.json");
+    const std::string broken = Scene("broken.json", "{\"nodes\": [\n");
+    const std::string aborts = Scene("aborts.json", FaultScene("abort"));
+    const std::string crashes = Scene("crashes.json", FaultScene("segv"));
+    const std::string missing = (folder_ / "in" / "missing.json").string();
+    const std::string example = BundledScene("example.json", "example.json");
+    const std::string dir = Out("out");
+    // On a terminal, so that the status line is drawn too.
+    RunResult r = Zyhost({"export", vehicle, broken, aborts, crashes, missing, example, "--out-dir", dir, "--jobs", "3"}, true);
+    EXPECT_EQ(r.status, 1) << r.err;
+
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 7u) << r.out;
+    EXPECT_TRUE(ExportedLine(lines[0], vehicle, dir + "/vehicle.zym"));
+    EXPECT_EQ(lines[1].rfind(broken + ": error: line 2, column 1: syntax error", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], CrashLine(aborts, SIGABRT));
+    EXPECT_EQ(lines[3], CrashLine(crashes, SIGSEGV));
+    EXPECT_EQ(lines[4], missing + ": error: No such file or directory");
+    EXPECT_TRUE(ExportedLine(lines[5], example, dir + "/example.zym"));
+    EXPECT_EQ(lines[6], "2 exported, 4 failed");
+
+    // Only the good files are written, and they are sound.
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(dir)) written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"example.zym", "vehicle.zym"}));
+    for (const std::string& name : written) EXPECT_EQ(ZymCheck(dir + "/" + name), 0) << name;
+    // The status line names the files at work; progress lines never reach the report.
+    EXPECT_NE(r.err.find("\r\033[K[0/6] exporting " + vehicle), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Exporting scene...: "), std::string::npos) << r.err;
+}
+
+TEST_F(BatchExportTest, WorkersWriteWhatTheSingleFileExportWritesWhateverTheJobs) {
+    const std::vector<std::string> inputs{BundledScene("vehicle.json", "vehicle.json"),
+                                          BundledScene("example.json", "example.json"),
+                                          Scene("triangle.json", FaultScene("none"))};
+    std::vector<std::string> reports;
+    for (const std::string jobs : {"1", "4"}) {
+        std::vector<std::string> args{"export"};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        args.insert(args.end(), {"--out-dir", Out("jobs" + jobs), "--jobs", jobs});
+        RunResult r = Zyhost(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        // Off a terminal no status line; the report is the same but for the folder and the times.
+        std::string report = std::regex_replace(r.out, std::regex(R"(\d+\.\d\d s\))"), "T s)");
+        reports.push_back(std::regex_replace(report, std::regex("/jobs" + jobs + "/"), "/DIR/"));
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    for (const std::string& input : inputs) {
+        std::string name = fs::path(input).stem().string() + ".zym";
+        RunResult single = Zyhost({"export", input, "-o", Out(name)});
+        ASSERT_EQ(single.status, 0) << single.err;
+        EXPECT_EQ(single.out, Out(name) + "\n");
+        const std::string expected = ReadFile(Out(name));
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(ReadFile(Out("jobs1/" + name)), expected) << name;
+        EXPECT_EQ(ReadFile(Out("jobs4/" + name)), expected) << name;
+    }
+}
+
+TEST_F(BatchExportTest, AHungFileIsKilledAtItsTimeLimit) {
+    const std::string hangs = Scene("hangs.json", FaultScene("hang"));
+    const std::string vehicle = BundledScene("vehicle.json", "vehicle.json");
+    RunResult r = Zyhost({"export", hangs, vehicle, "--timeout", "0.5", "--jobs", "2"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[0], hangs + ": timed out after 0.5 s");
+    EXPECT_TRUE(ExportedLine(lines[1], vehicle, (folder_ / "in" / "vehicle.zym").string()));
+    EXPECT_EQ(lines[2], "1 exported, 1 failed");
+    EXPECT_FALSE(fs::exists(folder_ / "in" / "hangs.zym"));
+}
+
+TEST_F(BatchExportTest, CtrlCStartsNoMoreWorkers) {
+    // The first worker presses Ctrl-C on its parent and exports; the rest wait
+    // for a free worker, so none of them starts.
+    const std::string interrupts = Scene("interrupts.json", FaultScene("interrupt-parent"));
+    const std::string vehicle = BundledScene("vehicle.json", "vehicle.json");
+    const std::string example = BundledScene("example.json", "example.json");
+    RunResult r = Zyhost({"export", interrupts, vehicle, example, "--out-dir", Out("out"), "--jobs", "1"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_TRUE(ExportedLine(lines[0], interrupts, Out("out") + "/interrupts.zym"));
+    EXPECT_EQ(lines[1], vehicle + ": not exported (cancelled)");
+    EXPECT_EQ(lines[2], example + ": not exported (cancelled)");
+    EXPECT_EQ(lines[3], "1 exported, 2 failed");
+}
+
+} // namespace
