@@ -8,6 +8,7 @@
 #include "HostObjects.h"
 #include "MeshCreator.h"
 #include "MtlKeeper.h"
+#include "NormalSmoother.h"
 #include "RenderMesh.h"
 #include "RenderNode.h"
 #include "RootNode.h"
@@ -163,10 +164,11 @@ void exportGeometry(ExportContext& ctx, INode* node, model::Node* parent, Object
     } else {
         buildRenderNode(job, material, FaceSelection{}, built);
     }
-    for (BuiltRenderNode& b : built)
+    for (BuiltRenderNode& b : built) {
         ctx.root->addRenderNode(b.node);
-    // With record.smoothNormals, each node and its smoothing groups go to the
-    // cross-node normal smoother here once it exists (ctx.smoother).
+        if (record.smoothNormals && ctx.smoother)
+            ctx.smoother->registerNode(b.node, std::move(b.smoothingGroups));
+    }
 }
 
 } // namespace zyexp

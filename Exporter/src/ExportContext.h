@@ -15,7 +15,7 @@ namespace zyexp {
 class MtlKeeper;       // per-export material cache
 class ExporterOptions; // process-wide options
 class SkinExport;      // bones and skins (per-vertex weights); null until skins are exported
-class NormalSmoother;  // cross-node normal smoothing; null until it is built
+class NormalSmoother;  // cross-node normal smoothing; null outside an export
 
 struct ExportContext {
     Interface* host = nullptr;

@@ -1,13 +1,14 @@
 #pragma once
 // Everything one export builds up besides the model itself: the context the
 // builders share, the bone list, the skins' bone indices, the ORIGIN offset, the
-// helper boxes and the progress counters. The driver (ZyModelExporter) owns one,
+// helper boxes, the normal smoother and the progress counters. The driver (ZyModelExporter) owns one,
 // resets it at the start and at the end of every export, and hands it to the walk.
 #include <array>
 #include <unordered_map>
 #include <vector>
 
 #include "ExportContext.h"
+#include "NormalSmoother.h"
 #include "zy/String.h"
 
 namespace model {
@@ -54,6 +55,9 @@ struct ExportState {
     zy::string sceneBaseName;
     // Where the value-function script lies.
     zy::string configDirectory;
+
+    // Render nodes registered for normal smoothing across nodes.
+    NormalSmoother smoother;
 
     int nodeTotal = 0;
     int nodeCounter = 0;

@@ -120,6 +120,7 @@ void ZyModelExporter::startExport(Interface* host)
     state_.animation = animation_.get();
     skins_ = std::make_unique<zyexp::SkinExport>(state_);
     state_.ctx.skins = skins_.get();
+    state_.ctx.smoother = &state_.smoother;
     state_.sceneBaseName = sceneBaseName(host->GetCurFilePath());
     state_.configDirectory = pluginConfigDirectory();
 }
@@ -293,11 +294,13 @@ void ZyModelExporter::optimize()
     host_->ProgressEnd();
 }
 
-// Normal smoothing across nodes is not built yet: the render nodes keep the
-// normals their meshes gave them.
+// One normal where the registered render nodes meet: after the transform
+// optimisation, so the nodes' controls are the ones the file will have.
 void ZyModelExporter::smoothNormals()
 {
     host_->ProgressStart(_M("Smoothing normals..."), FALSE);
+    state_.smoother.prepare();
+    state_.smoother.smooth();
     host_->ProgressEnd();
 }
 

@@ -1,20 +1,34 @@
 #include "VertexTransform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace model {
 
-osg::Mat4d normalMatrix(const osg::Mat4d& m)
+namespace {
+
+// Determinants below this are singular.
+constexpr double kSingular = 1e-5;
+// Columns this short are not scaled.
+constexpr double kShortColumn = 1e-6;
+
+} // namespace
+
+double determinant3(const osg::Mat4d& m)
 {
     const double a = m(0, 0), b = m(0, 1), c = m(0, 2);
     const double d = m(1, 0), e = m(1, 1), f = m(1, 2);
     const double g = m(2, 0), h = m(2, 1), i = m(2, 2);
-    const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-    osg::Mat4d n = osg::Mat4d::zero();
-    if (std::fabs(det) < 1e-5)
-        return n;
+    return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+}
+
+osg::Mat4d inverseTranspose3(const osg::Mat4d& m, double det)
+{
+    const double a = m(0, 0), b = m(0, 1), c = m(0, 2);
+    const double d = m(1, 0), e = m(1, 1), f = m(1, 2);
+    const double g = m(2, 0), h = m(2, 1), i = m(2, 2);
     const double k = 1.0 / det;
-    // The cofactors of the 3×3 block over its determinant: its inverse, transposed.
+    osg::Mat4d n = osg::Mat4d::zero();
     n(0, 0) = (e * i - f * h) * k;
     n(1, 0) = (c * h - b * i) * k;
     n(2, 0) = (b * f - c * e) * k;
@@ -25,6 +39,45 @@ osg::Mat4d normalMatrix(const osg::Mat4d& m)
     n(1, 2) = (b * g - a * h) * k;
     n(2, 2) = (a * e - b * d) * k;
     n(3, 3) = 1;
+    return n;
+}
+
+osg::Mat4d unitColumns(const osg::Mat4d& m, osg::Vec3d* lengths)
+{
+    osg::Mat4d u = osg::Mat4d::zero();
+    for (int col = 0; col < 3; ++col) {
+        const double length = std::sqrt(m(0, col) * m(0, col) + m(1, col) * m(1, col) + m(2, col) * m(2, col));
+        for (int row = 0; row < 3; ++row)
+            u(row, col) = length > kShortColumn ? m(row, col) / length : m(row, col);
+        if (lengths)
+            (*lengths)[col] = length;
+    }
+    u(3, 3) = 1;
+    return u;
+}
+
+osg::Mat4d normalMatrix(const osg::Mat4d& m)
+{
+    const double det = determinant3(m);
+    if (std::fabs(det) >= kSingular)
+        return inverseTranspose3(m, det);
+    // The raw determinant also scales with the cube of the matrix's size, so a
+    // small model scale alone would pass for singular: test the shape (unit
+    // columns) instead. With m = U × diag(lengths), the inverse transpose is
+    // inverse-transpose(U) × diag(1 / lengths); it is returned times the
+    // shortest length, which keeps the numbers near 1 at any scale.
+    osg::Vec3d lengths;
+    const osg::Mat4d unit = unitColumns(m, &lengths);
+    const double unitDet = determinant3(unit);
+    // A short column stays short in the unit block, whose determinant then
+    // fails the test too: every length divided by below is above 1e-6.
+    if (!(std::fabs(unitDet) >= kSingular))
+        return osg::Mat4d::zero();
+    osg::Mat4d n = inverseTranspose3(unit, unitDet);
+    const double shortest = std::min({lengths[0], lengths[1], lengths[2]});
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            n(row, col) *= shortest / lengths[col];
     return n;
 }
 

@@ -136,23 +136,55 @@ TEST(RenderNode, TransformPartMovesOnlyThatPartWithNormalMatrix)
     EXPECT_NEAR(moved[6], 0.0f, 1e-7);
 }
 
-TEST(VertexTransform, NormalMatrixIsZeroBelowTheDeterminantLimit)
+TEST(VertexTransform, NormalMatrixIsZeroOnlyForSingularShapes)
 {
-    // det = 1e-6: the normal matrix is all zero, and a zero normal stays zero.
-    const osg::Mat4d flat = osg::Mat4d::scale({1e-2, 1e-2, 1e-2});
-    EXPECT_TRUE(normalMatrix(flat) == osg::Mat4d::zero());
-    float normal[3] = {0, 0, 1};
-    transformNormalAt(normal, normalMatrix(flat));
-    EXPECT_EQ(normal[0], 0.0f);
-    EXPECT_EQ(normal[2], 0.0f);
-
-    // det = 1e-3 is enough: the inverse transpose of diag(0.1, ...) is diag(10, ...).
+    // Each matrix turns the normal as the inverse transpose of its 3 × 3 block
+    // does (taken here from the general 4 × 4 inverse), or to zero when the
+    // block is singular in shape. A small scale alone is no singularity: a
+    // model scale of 0.01 gives a determinant of 1e-6.
+    const osg::Mat4d turn = osg::Mat4d::rotate({0, std::sin(0.3), 0, std::cos(0.3)});
+    osg::Mat4d equalColumns;
+    equalColumns(0, 1) = 1;
+    equalColumns(1, 1) = 0;
+    struct Case {
+        const char* name;
+        osg::Mat4d m;
+        bool singular;
+    };
+    const Case cases[] = {
+        {"rotation", turn, false},
+        {"determinant 1e-3", osg::Mat4d::scale({0.1, 0.1, 0.1}), false},
+        {"model scale 0.01", osg::Mat4d::scale({0.01, 0.01, 0.01}) * turn, false},
+        {"model scale 0.02, mirrored", osg::Mat4d::scale({-0.02, 0.02, 0.02}), false},
+        {"small and uneven", osg::Mat4d::scale({1e-3, 1e-2, 3e-2}) * turn, false},
+        {"large and uneven", osg::Mat4d::scale({100, 20, 50}) * turn, false},
+        {"flat", osg::Mat4d::scale({1, 1, 0}), true},
+        {"small and flat", osg::Mat4d::scale({1e-2, 1e-2, 0}), true},
+        {"two equal columns", equalColumns, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const osg::Mat4d n = normalMatrix(c.m);
+        for (const osg::Vec3d& dir : {osg::Vec3d{0, 0, 1}, osg::Vec3d{0.6, -0.8, 0}, osg::Vec3d{0.2, 0.3, -0.9}}) {
+            float normal[3] = {float(dir[0]), float(dir[1]), float(dir[2])};
+            transformNormalAt(normal, n);
+            osg::Vec3d expected{0, 0, 0};
+            if (!c.singular) {
+                expected = c.m.inverse().transposed().transformVector(dir);
+                expected = expected * (1.0 / expected.length());
+            }
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(normal[k], expected[k], 1e-6) << "component " << k;
+        }
+        if (c.singular) {
+            EXPECT_TRUE(n == osg::Mat4d::zero());
+        }
+    }
+    // Blocks of determinant 1e-5 or more keep the plain inverse transpose.
     const osg::Mat4d n = normalMatrix(osg::Mat4d::scale({0.1, 0.1, 0.1}));
     EXPECT_NEAR(n(0, 0), 10.0, 1e-9);
     EXPECT_NEAR(n(2, 2), 10.0, 1e-9);
-    // A rotation's normal matrix is the rotation itself.
-    const osg::Mat4d r = osg::Mat4d::rotate({0, 0, std::sin(0.3), std::cos(0.3)});
-    EXPECT_TRUE(osg::equalWithin(normalMatrix(r), r, 1e-12));
+    EXPECT_TRUE(osg::equalWithin(normalMatrix(turn), turn, 1e-12));
 }
 
 TEST(RenderNode, MorphChannelsFollowTheTransformDamageChannelsStay)
