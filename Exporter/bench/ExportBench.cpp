@@ -29,6 +29,22 @@ double seconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
+// Processor time of the whole process (every thread, user and system), in
+// seconds: on a busy machine it tells more than the wall time.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
+// A point in the export: wall clock and processor time.
+struct Mark {
+    Clock::time_point wall = Clock::now();
+    double cpu = cpuSeconds();
+};
+
 // Resident set size now and at its peak, in bytes (Linux).
 long long statusBytes(const char* key)
 {
@@ -48,10 +64,10 @@ void resetPeak()
 
 class TimedExporter : public ZyModelExporter {
 public:
-    Clock::time_point walked;
+    Mark walked;
 
 protected:
-    void walkedModel(const model::RootNode&) override { walked = Clock::now(); }
+    void walkedModel(const model::RootNode&) override { walked = Mark(); }
 };
 
 } // namespace
@@ -105,25 +121,29 @@ int main(int argc, char** argv)
     resetPeak();
 
     TimedExporter exporter;
-    Clock::time_point optimized{};
+    Mark optimized;
     host.SetProgressHook([&](int) {
         if (!host.ProgressTitles().empty() && host.ProgressTitles().back() == _M("Writing file..."))
-            optimized = Clock::now();
+            optimized = Mark();
     });
-    const auto t0 = Clock::now();
+    const Mark t0;
     exporter.DoExport(FromUTF8(out).c_str(), nullptr, &host, TRUE, 0);
-    const auto t3 = Clock::now();
+    const Mark t3;
     const long long peak = statusBytes("VmHWM:");
 
     std::ifstream file(out, std::ios::binary | std::ios::ate);
     const long long outputBytes = file ? (long long)file.tellg() : -1;
-    const double total = seconds(t0, t3), meshopt = seconds(m0, m1);
+    const double total = seconds(t0.wall, t3.wall), meshopt = seconds(m0, m1);
+    auto phase = [](const char* name, const Mark& a, const Mark& b) {
+        std::printf("%-32s %8.3f s wall %8.3f s cpu\n", name, seconds(a.wall, b.wall), b.cpu - a.cpu);
+    };
     std::printf("triangles %zu, corners %zu, meshopt unique vertices %zu\n", faces.size(), cornerCount, unique);
-    std::printf("meshopt_generateVertexRemap      %8.3f s\n", meshopt);
-    std::printf("walk and mesh creation           %8.3f s\n", seconds(t0, exporter.walked));
-    std::printf("passes and root boxes            %8.3f s\n", seconds(exporter.walked, optimized));
-    std::printf("writing                          %8.3f s\n", seconds(optimized, t3));
-    std::printf("whole export                     %8.3f s  (%.1fx the remap; goal 10x)\n", total, total / meshopt);
+    std::printf("meshopt_generateVertexRemap      %8.3f s wall\n", meshopt);
+    phase("walk and mesh creation", t0, exporter.walked);
+    phase("passes and root boxes", exporter.walked, optimized);
+    phase("writing", optimized, t3);
+    phase("whole export", t0, t3);
+    std::printf("whole export / remap: %.1fx (goal 10x)\n", total / meshopt);
     std::printf("input %lld bytes, output %lld bytes\n", inputBytes, outputBytes);
     std::printf("memory added by the export: %lld bytes (%.2fx input + output; goal 3x)\n", peak - before,
                 double(peak - before) / double(inputBytes + outputBytes));

@@ -50,6 +50,22 @@ struct Grid {
     zyexp::CornerRows corners;
 };
 
+// One row per corner, as the weld of full rows and meshoptimizer take them.
+zyexp::CornerRows fullRows(const zyexp::DistinctCorners& d)
+{
+    zyexp::CornerRows c;
+    c.hasNormals = d.classes.hasNormals;
+    c.texCount = d.classes.texCount;
+    c.count = d.cornerCount();
+    c.indices = d.indices;
+    const uint32_t stride = c.stride();
+    c.rows.reserve(size_t(c.count) * stride);
+    for (uint32_t k : d.cornerClass)
+        c.rows.insert(c.rows.end(), d.classes.rows.begin() + size_t(k) * stride,
+                      d.classes.rows.begin() + size_t(k + 1) * stride);
+    return c;
+}
+
 Grid& grid()
 {
     static Grid* g = [] {
@@ -65,7 +81,7 @@ Grid& grid()
         g->material->EnableMap(ID_DI, TRUE);
         attribute->desc.textures.push_back({"Diffuse", "Diffuse Color", 0, ""});
         zy::Ref<model::PropertiesSet> m = g->keeper.getMaterial(g->material, 0, "model::RenderNode", g->node);
-        g->corners = zyexp::gatherCorners({g->node, g->mesh, false}, {}, *m, g->keeper.mapChannels(m.get()), {});
+        g->corners = fullRows(zyexp::gatherCorners({g->node, g->mesh, false}, {}, *m, g->keeper.mapChannels(m.get()), {}));
         return g;
     }();
     return *g;
@@ -84,6 +100,21 @@ void BM_WeldCorners(benchmark::State& state)
         benchmark::DoNotOptimize(c.rows.data());
     }
     state.counters["corners"] = in.count;
+    state.counters["vertices"] = kept;
+}
+
+// The corners read from the host mesh straight into their distinct rows, and
+// the weld of those.
+void BM_GatherAndWeldCorners(benchmark::State& state)
+{
+    Grid& g = grid();
+    zy::Ref<model::PropertiesSet> m = g.keeper.getMaterial(g.material, 0, "model::RenderNode", g.node);
+    uint32_t kept = 0;
+    for (auto _ : state) {
+        zyexp::DistinctCorners d = zyexp::gatherCorners({g.node, g.mesh, false}, {}, *m, g.keeper.mapChannels(m.get()), {});
+        kept = zyexp::weldDistinctCorners(d).count;
+    }
+    state.counters["corners"] = g.corners.count;
     state.counters["vertices"] = kept;
 }
 
@@ -131,6 +162,7 @@ void BM_CreateRenderMesh(benchmark::State& state)
 }
 
 BENCHMARK(BM_WeldCorners)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GatherAndWeldCorners)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeshoptRemap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeshoptRemapAndApply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateRenderMesh)->Unit(benchmark::kMillisecond);

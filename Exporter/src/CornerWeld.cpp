@@ -43,82 +43,24 @@ bool equalRows(const float* a, const float* b, uint32_t stride)
     return true;
 }
 
-// Bit-identical rows as classes, numbered in the order of their first corner.
-class RowClasses {
-public:
-    RowClasses(const CornerRows& corners, const std::vector<uint8_t>& used)
-        : rows_(corners.rows.data()), stride_(corners.stride()), classOf_(corners.count, kNone)
-    {
-        const uint32_t bits = tableBits(corners.count);
-        const uint64_t mask = (uint64_t(1) << bits) - 1;
-        std::vector<uint32_t> table(size_t(mask) + 1, kNone);
-        for (uint32_t i = 0; i < corners.count; ++i) {
-            if (!used[i])
-                continue;
-            const float* row = rowOf(i);
-            if (!finiteRow(row, stride_)) {
-                classOf_[i] = newClass(i, true);
-                continue;
-            }
-            uint64_t slot = hashRow(row) & mask;
-            for (;; slot = (slot + 1) & mask) {
-                const uint32_t c = table[slot];
-                if (c == kNone) {
-                    table[slot] = classOf_[i] = newClass(i, false);
-                    break;
-                }
-                if (std::memcmp(rowOf(first_[c]), row, stride_ * sizeof(float)) == 0) {
-                    classOf_[i] = c;
-                    break;
-                }
-            }
-        }
-    }
-
-    uint32_t count() const { return uint32_t(first_.size()); }
-    uint32_t classOf(uint32_t corner) const { return classOf_[corner]; }
-    uint32_t first(uint32_t c) const { return first_[c]; }
-    bool lonely(uint32_t c) const { return lonely_[c] != 0; }
-    const float* row(uint32_t c) const { return rowOf(first_[c]); }
-
-private:
-    const float* rowOf(uint32_t corner) const { return rows_ + size_t(corner) * stride_; }
-    uint32_t newClass(uint32_t corner, bool lonely)
-    {
-        first_.push_back(corner);
-        lonely_.push_back(lonely);
-        return uint32_t(first_.size() - 1);
-    }
-    uint64_t hashRow(const float* row) const
-    {
-        uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (uint32_t k = 0; k < stride_; ++k)
-            h = (h ^ std::bit_cast<uint32_t>(row[k])) * 0x100000001B3ull;
-        return model::mixBits(h);
-    }
-
-    const float* rows_;
-    uint32_t stride_;
-    std::vector<uint32_t> classOf_;
-    std::vector<uint32_t> first_;
-    std::vector<uint8_t> lonely_;
-};
-
 // A hash grid of the classes' positions. The rows of the classes are copied
 // in bucket order, so a query reads each bucket's rows in one run. Cells are
 // several times wider than the search reach: a query mostly looks at one or
 // two cells per axis.
 class ClassGrid {
 public:
-    explicit ClassGrid(const RowClasses& classes, uint32_t stride) : stride_(stride)
+    explicit ClassGrid(const DistinctCorners& classes) : stride_(classes.classes.stride())
     {
+        const uint32_t stride = stride_;
+        const uint32_t count = classes.classes.count;
+        auto row = [&](uint32_t c) { return classes.classes.rows.data() + size_t(c) * stride; };
         double largest = 0;
         uint32_t members = 0;
-        for (uint32_t c = 0; c < classes.count(); ++c)
-            if (!classes.lonely(c)) {
+        for (uint32_t c = 0; c < count; ++c)
+            if (!classes.lonely[c]) {
                 ++members;
                 for (int a = 0; a < 3; ++a)
-                    largest = std::max(largest, std::fabs(double(classes.row(c)[a])));
+                    largest = std::max(largest, std::fabs(double(row(c)[a])));
             }
         // Cells may be wider than the tolerance asks (the exact test decides),
         // never so narrow that the cell numbers of the farthest corner overflow.
@@ -127,10 +69,10 @@ public:
         inverseCell_ = 1.0 / (reach * kCellWidthInReaches);
         bits_ = tableBits(members);
         starts_.assign((size_t(1) << bits_) + 1, 0);
-        std::vector<uint32_t> bucketOf(classes.count(), kNone);
-        for (uint32_t c = 0; c < classes.count(); ++c)
-            if (!classes.lonely(c)) {
-                const float* p = classes.row(c);
+        std::vector<uint32_t> bucketOf(count, kNone);
+        for (uint32_t c = 0; c < count; ++c)
+            if (!classes.lonely[c]) {
+                const float* p = row(c);
                 const int64_t cell[3] = {cellOf(p[0]), cellOf(p[1]), cellOf(p[2])};
                 bucketOf[c] = bucket(cell);
                 ++starts_[bucketOf[c] + 1];
@@ -138,15 +80,15 @@ public:
         for (size_t b = 1; b < starts_.size(); ++b)
             starts_[b] += starts_[b - 1];
         classAt_.resize(members);
-        slotOf_.assign(classes.count(), kNone);
+        slotOf_.assign(count, kNone);
         rows_.resize(size_t(members) * stride);
         std::vector<uint32_t> fill(starts_.begin(), starts_.end() - 1);
-        for (uint32_t c = 0; c < classes.count(); ++c)
+        for (uint32_t c = 0; c < count; ++c)
             if (bucketOf[c] != kNone) {
                 const uint32_t slot = fill[bucketOf[c]]++;
                 classAt_[slot] = c;
                 slotOf_[c] = slot;
-                std::memcpy(rows_.data() + size_t(slot) * stride, classes.row(c), stride * sizeof(float));
+                std::memcpy(rows_.data() + size_t(slot) * stride, row(c), stride * sizeof(float));
             }
     }
 
@@ -211,6 +153,68 @@ void keepSurvivors(std::vector<T>& data, uint32_t width, const std::vector<uint3
 
 } // namespace
 
+DistinctRows::DistinctRows(DistinctCorners& out, uint32_t expectedClasses)
+    : out_(out), stride_(out.classes.stride())
+{
+    const uint32_t bits = tableBits(std::max<uint32_t>(expectedClasses, 8));
+    mask_ = (uint64_t(1) << bits) - 1;
+    table_.assign(size_t(mask_) + 1, kNone);
+}
+
+uint64_t DistinctRows::hashRow(const float* row) const
+{
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint32_t k = 0; k < stride_; ++k)
+        h = (h ^ std::bit_cast<uint32_t>(row[k])) * 0x100000001B3ull;
+    return model::mixBits(h);
+}
+
+// Doubles the table once it is half full, so probes stay short.
+void DistinctRows::grow()
+{
+    mask_ = mask_ * 2 + 1;
+    table_.assign(size_t(mask_) + 1, kNone);
+    const float* rows = out_.classes.rows.data();
+    for (uint32_t c = 0; c < out_.classes.count; ++c) {
+        if (out_.lonely[c])
+            continue;
+        uint64_t slot = hashRow(rows + size_t(c) * stride_) & mask_;
+        while (table_[slot] != kNone)
+            slot = (slot + 1) & mask_;
+        table_[slot] = c;
+    }
+}
+
+uint32_t DistinctRows::add(uint32_t corner, const float* row, bool& added)
+{
+    CornerRows& classes = out_.classes;
+    auto open = [&](bool lonely) {
+        const uint32_t c = classes.count++;
+        classes.rows.insert(classes.rows.end(), row, row + stride_);
+        out_.firstCorner.push_back(corner);
+        out_.lonely.push_back(lonely);
+        out_.cornerClass.push_back(c);
+        added = true;
+        return c;
+    };
+    added = false;
+    if (!finiteRow(row, stride_))
+        return open(true);
+    if ((uint64_t(classes.count) + 1) * 2 > mask_ + 1)
+        grow();
+    for (uint64_t slot = hashRow(row) & mask_;; slot = (slot + 1) & mask_) {
+        const uint32_t c = table_[slot];
+        if (c == kNone) {
+            table_[slot] = classes.count;
+            return open(false);
+        }
+        if (std::memcmp(classes.rows.data() + size_t(c) * stride_, row, stride_ * sizeof(float)) == 0) {
+            out_.cornerClass.push_back(c);
+            return c;
+        }
+    }
+}
+
 // The in-order search, by classes of identical rows. Every later copy of a
 // corner is equal to whatever the corner is equal to, so:
 //  - only the first corner of a class can be a query (a later copy is always
@@ -220,6 +224,78 @@ void keepSurvivors(std::vector<T>& data, uint32_t width, const std::vector<uint3
 //  - any other corner merges into the last query before it whose class equals
 //    its own (the last query that claimed it).
 // So the search runs over the distinct rows only.
+CornerRows weldDistinctCorners(DistinctCorners& corners)
+{
+    const ClassGrid grid(corners);
+    const uint32_t classCount = corners.classes.count;
+    const std::vector<uint32_t>& first = corners.firstCorner;
+
+    // Queries, in the order of their first corners.
+    std::vector<uint8_t> query(classCount, 0), claimed(classCount, 0);
+    for (uint32_t c = 0; c < classCount; ++c) {
+        if (claimed[c])
+            continue;
+        query[c] = 1;
+        if (!corners.lonely[c])
+            grid.forEachEqual(c, [&](uint32_t e) {
+                if (e > c)
+                    claimed[e] = 1;
+            });
+    }
+
+    // For every claimed class, the queries equal to it, ascending.
+    std::vector<uint32_t> claimStart(classCount + 1, 0), claimers;
+    for (uint32_t c = 0; c < classCount; ++c) {
+        claimStart[c] = uint32_t(claimers.size());
+        if (query[c])
+            continue;
+        grid.forEachEqual(c, [&](uint32_t d) {
+            if (query[d])
+                claimers.push_back(d);
+        });
+        std::sort(claimers.begin() + claimStart[c], claimers.end());
+    }
+    claimStart[classCount] = uint32_t(claimers.size());
+
+    // Survivors: the queries, in class order (the order of their first corners).
+    std::vector<uint32_t> survivorOf(classCount, kNone), survivors;
+    for (uint32_t c = 0; c < classCount; ++c)
+        if (query[c]) {
+            survivorOf[c] = uint32_t(survivors.size());
+            survivors.push_back(c);
+        }
+    // Every used corner takes the number of the survivor it merges into; the
+    // class array turns into that number array in place.
+    std::vector<uint32_t> number = std::move(corners.cornerClass);
+    std::vector<uint32_t> cursor(claimStart.begin(), claimStart.end() - 1);
+    for (uint32_t i = 0; i < number.size(); ++i) {
+        const uint32_t c = number[i];
+        if (c == kNone)
+            continue;
+        if (query[c]) {
+            number[i] = survivorOf[c];
+            continue;
+        }
+        uint32_t& at = cursor[c];
+        while (at + 1 < claimStart[c + 1] && first[claimers[at + 1]] < i)
+            ++at;
+        number[i] = survivorOf[claimers[at]];
+    }
+
+    CornerRows out = std::move(corners.classes);
+    out.indices = std::move(corners.indices);
+    for (uint32_t& index : out.indices)
+        index = number[index];
+    const uint32_t stride = out.stride();
+    keepSurvivors(out.rows, stride, survivors);
+    keepSurvivors(out.groups, 1, survivors);
+    keepSurvivors(out.weights, 4, survivors);
+    keepSurvivors(out.bones, 1, survivors);
+    out.count = uint32_t(survivors.size());
+    corners = DistinctCorners();
+    return out;
+}
+
 uint32_t weldCorners(CornerRows& corners)
 {
     const uint32_t stride = corners.stride();
@@ -233,71 +309,31 @@ uint32_t weldCorners(CornerRows& corners)
         used[index] = 1;
     }
 
-    const RowClasses classes(corners, used);
-    const ClassGrid grid(classes, stride);
-    const uint32_t classCount = classes.count();
-
-    // Queries, in the order of their first corners.
-    std::vector<uint8_t> query(classCount, 0), claimed(classCount, 0);
-    for (uint32_t c = 0; c < classCount; ++c) {
-        if (claimed[c])
-            continue;
-        query[c] = 1;
-        if (!classes.lonely(c))
-            grid.forEachEqual(c, [&](uint32_t e) {
-                if (classes.first(e) > classes.first(c))
-                    claimed[e] = 1;
-            });
-    }
-
-    // For every claimed class, the first corners of the queries equal to it,
-    // ascending.
-    std::vector<uint32_t> claimStart(classCount + 1, 0), claimers;
-    for (uint32_t c = 0; c < classCount; ++c) {
-        claimStart[c] = uint32_t(claimers.size());
-        if (query[c])
-            continue;
-        grid.forEachEqual(c, [&](uint32_t d) {
-            if (query[d])
-                claimers.push_back(classes.first(d));
-        });
-        std::sort(claimers.begin() + claimStart[c], claimers.end());
-    }
-    claimStart[classCount] = uint32_t(claimers.size());
-
-    // Survivors: the queries' first corners, in corner order.
-    std::vector<uint32_t> number(count, kNone), survivors;
-    survivors.reserve(classCount);
+    DistinctCorners distinct;
+    distinct.classes.hasNormals = corners.hasNormals;
+    distinct.classes.texCount = corners.texCount;
+    distinct.cornerClass.reserve(count);
+    DistinctRows table(distinct, count / 4);
+    CornerRows& classes = distinct.classes;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t c = used[i] ? classes.classOf(i) : kNone;
-        if (c != kNone && query[c] && classes.first(c) == i) {
-            number[i] = uint32_t(survivors.size());
-            survivors.push_back(i);
-        }
-    }
-    // Every other used corner takes the number of the corner it merges into.
-    std::vector<uint32_t> cursor(claimStart.begin(), claimStart.end() - 1);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!used[i] || number[i] != kNone)
-            continue;
-        const uint32_t c = classes.classOf(i);
-        if (query[c]) {
-            number[i] = number[classes.first(c)];
+        if (!used[i]) {
+            table.skip();
             continue;
         }
-        uint32_t& at = cursor[c];
-        while (at + 1 < claimStart[c + 1] && claimers[at + 1] < i)
-            ++at;
-        number[i] = number[claimers[at]];
+        bool added = false;
+        table.add(i, corners.rows.data() + size_t(i) * stride, added);
+        if (!added)
+            continue;
+        if (!corners.groups.empty())
+            classes.groups.push_back(corners.groups[i]);
+        if (!corners.weights.empty())
+            classes.weights.insert(classes.weights.end(), corners.weights.begin() + size_t(i) * 4,
+                                   corners.weights.begin() + size_t(i + 1) * 4);
+        if (!corners.bones.empty())
+            classes.bones.push_back(corners.bones[i]);
     }
-
-    for (uint32_t& index : corners.indices)
-        index = number[index];
-    keepSurvivors(corners.rows, stride, survivors);
-    keepSurvivors(corners.groups, 1, survivors);
-    keepSurvivors(corners.weights, 4, survivors);
-    keepSurvivors(corners.bones, 1, survivors);
-    corners.count = uint32_t(survivors.size());
+    distinct.indices = std::move(corners.indices);
+    corners = weldDistinctCorners(distinct);
     return count - corners.count;
 }
 

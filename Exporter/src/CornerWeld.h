@@ -16,6 +16,10 @@
 // class, found by hashing) with a hash grid of their positions, which gives the
 // same result in about n log n time without the tree. Morph positions and
 // morph normals, always zero in exports, are not stored.
+//
+// A mesh export keeps only the distinct rows from the start (DistinctCorners,
+// filled through DistinctRows as the corners are read): a mesh has several
+// times more corners than distinct rows, and the full rows are never needed.
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +45,51 @@ struct CornerRows {
     std::vector<float> weights;    // 4 bone weights per corner
     std::vector<uint32_t> bones;   // packed bone indices per corner
 };
+
+// Corners stored once per distinct row. Bit-identical corners form a class;
+// classes are numbered in the order of their first corner. A row with a
+// non-finite component (the group bits aside) is a class of its own that equals
+// no row ("lonely"), not even a copy of itself.
+struct DistinctCorners {
+    // One row per class (count = classes) with the optional data of the
+    // class's first corner; its indices are unused.
+    CornerRows classes;
+    std::vector<uint32_t> firstCorner; // per class
+    std::vector<uint8_t> lonely;       // per class
+    std::vector<uint32_t> cornerClass; // per corner; kNoClass for corners no index uses
+    std::vector<uint32_t> indices;     // triangles over the corners
+
+    static constexpr uint32_t kNoClass = UINT32_MAX;
+    uint32_t cornerCount() const noexcept { return uint32_t(cornerClass.size()); }
+};
+
+// Sorts corners into the classes of a DistinctCorners by hashing their rows.
+// Corners must be added in ascending order; the caller appends the optional
+// data (groups, weights, bones) of each new class.
+class DistinctRows {
+public:
+    // expectedClasses only sizes the first table.
+    DistinctRows(DistinctCorners& out, uint32_t expectedClasses);
+
+    // The class of corner `corner` (stride() floats at row); `added` tells
+    // whether the row opened a new class.
+    uint32_t add(uint32_t corner, const float* row, bool& added);
+    // Records a corner no index uses.
+    void skip() { out_.cornerClass.push_back(DistinctCorners::kNoClass); }
+
+private:
+    void grow();
+    uint64_t hashRow(const float* row) const;
+
+    DistinctCorners& out_;
+    uint32_t stride_;
+    std::vector<uint32_t> table_; // class per slot, open addressing
+    uint64_t mask_ = 0;
+};
+
+// Welds distinct corners: the survivors with their optional data, and the
+// indices rewritten to them. Leaves `corners` empty.
+CornerRows weldDistinctCorners(DistinctCorners& corners);
 
 // Welds the corners in place; returns how many corners were removed. Raises
 // zy::ExtException when an index is outside the corners or the rows do not

@@ -2,7 +2,7 @@
 
 #include <array>
 #include <bit>
-#include <map>
+#include <unordered_map>
 #include <cmath>
 
 #include "MeshCreator.h"
@@ -11,6 +11,7 @@
 #include "TangentSpace.h"
 #include "Util.h"
 #include "VertexWeights.h"
+#include "utils/CellHash.h"
 #include "zy/ExtException.h"
 
 namespace zyexp {
@@ -18,6 +19,16 @@ namespace {
 
 // Group bits, the four weights' bits and the packed bone bytes of a corner.
 using SkinClassKey = std::array<uint32_t, 6>;
+
+struct SkinClassHash {
+    size_t operator()(const SkinClassKey& key) const noexcept
+    {
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (uint32_t word : key)
+            h = (h ^ word) * 0x100000001B3ull;
+        return size_t(model::mixBits(h));
+    }
+};
 
 using namespace model;
 
@@ -134,34 +145,35 @@ void fillTangentSpace(MeshCreator& streams, const PropertiesSet& material, const
 
 } // namespace
 
-CornerRows gatherCorners(const MeshSource& source, const FaceSelection& selection, const PropertiesSet& material,
-                         const std::vector<int>& mapChannels, const RenderMeshOptions& options)
+DistinctCorners gatherCorners(const MeshSource& source, const FaceSelection& selection,
+                              const PropertiesSet& material, const std::vector<int>& mapChannels,
+                              const RenderMeshOptions& options)
 {
     Mesh& mesh = *source.mesh;
-    CornerRows corners;
-    corners.hasNormals = material.vertexFormat().has(ChannelNormal);
-    corners.texCount = uint32_t(mapChannels.size());
-    const uint32_t stride = corners.stride();
-    const bool keepGroups = options.keepSmoothingGroups && corners.hasNormals;
+    DistinctCorners out;
+    CornerRows& classes = out.classes;
+    classes.hasNormals = material.vertexFormat().has(ChannelNormal);
+    classes.texCount = uint32_t(mapChannels.size());
+    const uint32_t stride = classes.stride();
+    const bool keepGroups = options.keepSmoothingGroups && classes.hasNormals;
     const std::vector<UvSource> uvs = uvSources(mesh, material, mapChannels);
     const std::string nodeName = source.node ? ToUTF8(source.node->GetName()) : std::string();
 
     uint32_t selected = 0;
     for (int f = 0; f < mesh.getNumFaces(); ++f)
         selected += selection.contains(mesh.faces[f]);
-    corners.count = selected * 3;
-    corners.rows.assign(size_t(corners.count) * stride, 0.0f);
-    corners.indices.reserve(corners.count);
-    if (keepGroups)
-        corners.groups.reserve(corners.count);
-    if (options.weights) {
-        corners.weights.reserve(size_t(corners.count) * 4);
-        corners.bones.reserve(corners.count);
-    }
+    const uint32_t count = selected * 3;
+    out.cornerClass.reserve(count);
+    out.indices.reserve(count);
+    // Meshes share most corners among several faces: a sixth of the corners is
+    // a fair first guess of the distinct rows (the table grows as needed).
+    DistinctRows table(out, count / 6);
+    classes.rows.reserve(size_t(count / 6) * stride);
 
     uint32_t n = 0;
+    std::vector<float> row(stride);
     std::vector<uint8_t> missing(uvs.size(), 0);
-    std::map<SkinClassKey, uint32_t> skinClasses;
+    std::unordered_map<SkinClassKey, uint32_t, SkinClassHash> skinClasses;
     for (int f = 0; f < mesh.getNumFaces(); ++f) {
         const Face& face = mesh.faces[f];
         if (!selection.contains(face))
@@ -172,12 +184,12 @@ CornerRows gatherCorners(const MeshSource& source, const FaceSelection& selectio
             const DWORD vertex = face.v[corner];
             if (vertex >= DWORD(mesh.getNumVerts()))
                 ZY_THROWF("Face %d uses vertex %u of %d.", f, unsigned(vertex), mesh.getNumVerts());
-            float* row = corners.rows.data() + size_t(n + k) * stride;
+            std::fill(row.begin(), row.end(), 0.0f);
             const Point3& p = mesh.getVert(int(vertex));
             row[0] = p.x;
             row[1] = p.y;
             row[2] = p.z;
-            if (corners.hasNormals) {
+            if (classes.hasNormals) {
                 // Groups take part in the weld only when the smoothing mode is on.
                 row[3] = std::bit_cast<float>(options.compareSmoothingGroups ? uint32_t(face.smGroup) : 0u);
                 const Point3 normal = renderNormal(mesh, f, int(vertex));
@@ -186,18 +198,14 @@ CornerRows gatherCorners(const MeshSource& source, const FaceSelection& selectio
                 row[6] = normal.z;
             }
             for (size_t j = 0; j < uvs.size(); ++j)
-                if (!readUv(uvs[j], f, corner, row + corners.texOffset() + 2 * j))
+                if (!readUv(uvs[j], f, corner, row.data() + classes.texOffset() + 2 * j))
                     missing[j] = 1;
-            if (keepGroups)
-                corners.groups.push_back(face.smGroup);
+            float w[4] = {0, 0, 0, 0};
+            uint32_t packedBones = 0;
             if (options.weights) {
-                float w[4] = {0, 0, 0, 0};
                 uint8_t b[4] = {0, 0, 0, 0};
                 options.weights->weights(int(vertex), w, b);
-                corners.weights.insert(corners.weights.end(), w, w + 4);
-                const uint32_t packedBones =
-                    uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-                corners.bones.push_back(packedBones);
+                packedBones = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
                 // The weld compares the group slot bit for bit and not the
                 // weights: corners with other weights or bones get another
                 // class there, so they never merge (that would move vertices).
@@ -207,16 +215,27 @@ CornerRows gatherCorners(const MeshSource& source, const FaceSelection& selectio
                 const uint32_t id = skinClasses.emplace(key, uint32_t(skinClasses.size())).first->second;
                 row[3] = std::bit_cast<float>(id);
             }
+            bool added = false;
+            table.add(n + uint32_t(k), row.data(), added);
+            if (!added)
+                continue;
+            // A new class keeps the data of its first corner.
+            if (keepGroups)
+                classes.groups.push_back(face.smGroup);
+            if (options.weights) {
+                classes.weights.insert(classes.weights.end(), w, w + 4);
+                classes.bones.push_back(packedBones);
+            }
         }
         for (size_t j = 0; j < uvs.size(); ++j)
             if (missing[j])
                 ZYEXP_MESSAGE("No UVW coordinates found in Max map channnel %d when exporting %s. You may want to "
                               "add an UVW Map to this channel!",
                               uvs[j].mapChannel, nodeName.c_str());
-        appendCornerTriangle(corners.indices, n, source.mirrored);
+        appendCornerTriangle(out.indices, n, source.mirrored);
         n += 3;
     }
-    return corners;
+    return out;
 }
 
 RenderMesh packRenderMesh(CornerRows& corners, zy::Ref<PropertiesSet> material, bool keepSmoothingGroups)
@@ -296,10 +315,10 @@ bool createRenderMesh(MtlKeeper& materials, const MeshSource& source, Mtl* mater
         used = zy::makeRef<PropertiesSet>(*shared);
         used->vertexFormat().setCount(ChannelWeights, 4);
     }
-    CornerRows corners = gatherCorners(source, selection, *used, mapChannels, options);
-    if (corners.count == 0)
+    DistinctCorners distinct = gatherCorners(source, selection, *used, mapChannels, options);
+    if (distinct.cornerCount() == 0)
         return false;
-    weldCorners(corners);
+    CornerRows corners = weldDistinctCorners(distinct);
     out = packRenderMesh(corners, std::move(used), options.keepSmoothingGroups);
     return true;
 }

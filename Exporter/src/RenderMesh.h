@@ -68,9 +68,9 @@ struct RenderMesh {
     std::vector<uint32_t> smoothingGroups;
 };
 
-// The corner vertices of the selected faces; reports a missing map channel
-// once per face and channel (and stores (0, 0)).
-CornerRows gatherCorners(const MeshSource& source, const FaceSelection& selection,
+// The corner vertices of the selected faces, each distinct row stored once;
+// reports a missing map channel once per face and channel (and stores (0, 0)).
+DistinctCorners gatherCorners(const MeshSource& source, const FaceSelection& selection,
                          const model::PropertiesSet& material, const std::vector<int>& mapChannels,
                          const RenderMeshOptions& options);
 
