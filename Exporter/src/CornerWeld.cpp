@@ -123,9 +123,11 @@ private:
     // two cells per axis.
     static constexpr double kCellWidthInReaches = 8.0;
 
+    // Cell borders lie half a cell off the multiples of the cell width, so
+    // that round coordinates (common in modelled meshes) sit inside a cell.
     int64_t cellOf(double x) const
     {
-        return int64_t(std::clamp(std::floor(x * inverseCell_), -4.0e18, 4.0e18));
+        return int64_t(std::clamp(std::floor(x * inverseCell_ + 0.5), -4.0e18, 4.0e18));
     }
     uint32_t bucket(const int64_t* cell) const { return model::cellBucket(cell, 0, bits_); }
 

@@ -12,9 +12,10 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-// Cells are a little wider than twice the tolerance, so a query interval
-// [x - tol, x + tol] covers at most two cells per axis (rarely three).
-constexpr double kCellWidthFactor = 2.0 * (1.0 + 1e-3);
+// Cells are eight times the tolerance wide, so a query interval
+// [x - tol, x + tol] mostly lies in one cell per axis and never spans more
+// than two.
+constexpr double kCellWidthFactor = 8.0;
 // The query interval is widened by this share of the tolerance so that the
 // rounding of x ± tol in double precision never loses a cell; the exact test
 // decides afterwards.
@@ -119,9 +120,11 @@ private:
 
     uint32_t partBits(const float* v) const { return hasPart_ ? std::bit_cast<uint32_t>(v[3]) : 0; }
 
+    // Cell borders lie half a cell off the multiples of the cell width, so
+    // that round coordinates (common in modelled meshes) sit inside a cell.
     int64_t cellOf(double x) const
     {
-        const double t = std::floor(x * inverseCell_);
+        const double t = std::floor(x * inverseCell_ + 0.5);
         return int64_t(std::clamp(t, -kCellLimit, kCellLimit));
     }
 

@@ -10,9 +10,9 @@
 // a vertex claimed by several earlier vertices is a copy of the last of them.
 // Survivors keep their order; indices are rewritten to them.
 //
-// The search runs over a hash grid of the positions whose cells are twice the
-// tolerance wide, so each query looks at two cells per axis instead of the
-// whole array.
+// The search runs over a hash grid of the positions whose cells are eight
+// times the tolerance wide, so each query mostly looks at one cell per axis
+// (never more than two) instead of the whole array.
 #include <cstdint>
 #include <vector>
 
