@@ -214,8 +214,10 @@ void Mesh::buildNormals() {
             if (v >= nv || int(face.v[(c + 1) % 3]) >= nv || int(face.v[(c + 2) % 3]) >= nv) continue;
             int slot = fill[std::size_t(v)]++;
             around[std::size_t(slot)] = f;
-            angle[std::size_t(slot)] =
-                CornerAngle(d.verts[std::size_t(v)], d.verts[face.v[(c + 1) % 3]], d.verts[face.v[(c + 2) % 3]]);
+            // A specified normal needs no weights (imported meshes mostly have them).
+            if (!d.hasSpecified[std::size_t(v)])
+                angle[std::size_t(slot)] =
+                    CornerAngle(d.verts[std::size_t(v)], d.verts[face.v[(c + 1) % 3]], d.verts[face.v[(c + 2) % 3]]);
         }
     }
 
