@@ -6,6 +6,7 @@
 #include <assimp/scene.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace zyimport {
@@ -13,9 +14,10 @@ namespace zyimport {
 class AssetReader {
 public:
     AssetReader();
-    // The scene read from the file; throws zy::ExtException "FILE: what Assimp said".
+    // The scene read from the file (plain OBJ files by the fast reader,
+    // ObjFastReader.h); throws zy::ExtException "FILE: what Assimp said".
     const aiScene& ReadFile(const std::string& path);
-    // The same from bytes; hint is the format's extension, name the file name in messages.
+    // The same from bytes, always by Assimp; hint is the format's extension, name the file name in messages.
     const aiScene& ReadMemory(const void* data, std::size_t size, const std::string& hint, const std::string& name);
     // True when Assimp has a reader for the extension (without the dot, any case).
     bool CanRead(const std::string& extension) const;
@@ -23,6 +25,7 @@ public:
 private:
     const aiScene& Checked(const aiScene* scene, const std::string& name);
     Assimp::Importer importer_;
+    std::unique_ptr<aiScene> own_; // a scene of the fast OBJ reader
 };
 
 } // namespace zyimport
