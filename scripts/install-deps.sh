@@ -17,6 +17,7 @@ packages=(
   libtinyobjloader-dev     # fast OBJ parsing for large meshes
   assimp-testmodels        # real assets no one here wrote, for the import tests
   gltfpack                 # the peer the import-and-export benchmark compares against
+  time                     # wall time and peak memory of the tools in scripts/bench-obj.sh
 )
 
 # scripts/fuzz.sh needs clang's libFuzzer as well.
