@@ -54,6 +54,11 @@ std::string FaultScene(const std::string& fault) {
            zyhost::ToHex(save.Bytes()) + R"(", "refs": []}]}}]})";
 }
 
+int ZymCheck(const std::string& file) {
+    int status = std::system((std::string(ZYM_BINARY) + " check '" + file + "' >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class BatchExportTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -89,13 +94,21 @@ protected:
         return RunResult{status, out.str(), err.str()};
     }
 
+    // The file a batch wrote for input into each folder is the one the
+    // single-file export in this process writes, and it is sound.
+    void ExpectAsTheSingleFileExport(const std::string& input, const std::vector<std::string>& folders) const {
+        std::string name = fs::path(input).stem().string() + ".zym";
+        RunResult single = Zyhost({"export", input, "-o", Out(name)});
+        ASSERT_EQ(single.status, 0) << single.err;
+        EXPECT_EQ(single.out, Out(name) + "\n");
+        const std::string expected = ReadFile(Out(name));
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(ZymCheck(Out(name)), 0) << name;
+        for (const std::string& folder : folders) EXPECT_EQ(ReadFile(Out(folder + "/" + name)), expected) << folder << "/" << name;
+    }
+
     fs::path folder_;
 };
-
-int ZymCheck(const std::string& file) {
-    int status = std::system((std::string(ZYM_BINARY) + " check '" + file + "' >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // "FILE -> OUT (BYTES bytes, SECONDS s)": true when the line says so and BYTES is the file's size.
 ::testing::AssertionResult ExportedLine(const std::string& line, const std::string& input, const std::string& output) {
@@ -117,30 +130,41 @@ TEST_F(BatchExportTest, EveryFileGetsItsLineAndOneFailureStopsNoOther) {
     const std::string aborts = Scene("aborts.json", FaultScene("abort"));
     const std::string crashes = Scene("crashes.json", FaultScene("segv"));
     const std::string missing = (folder_ / "in" / "missing.json").string();
+    const std::string refused = Scene("refused.json", FaultScene("error-box"));
     const std::string example = BundledScene("example.json", "example.json");
     const std::string dir = Out("out");
+    // A model from an earlier run that this run fails to replace stays as it was.
+    fs::create_directories(dir);
+    std::ofstream(dir + "/missing.zym") << "earlier";
     // On a terminal, so that the status line is drawn too.
-    RunResult r = Zyhost({"export", vehicle, broken, aborts, crashes, missing, example, "--out-dir", dir, "--jobs", "3"}, true);
+    RunResult r = Zyhost(
+        {"export", vehicle, broken, aborts, crashes, missing, refused, example, "--out-dir", dir, "--jobs", "3"}, true);
     EXPECT_EQ(r.status, 1) << r.err;
 
     std::vector<std::string> lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), 7u) << r.out;
+    ASSERT_EQ(lines.size(), 8u) << r.out;
     EXPECT_TRUE(ExportedLine(lines[0], vehicle, dir + "/vehicle.zym"));
     EXPECT_EQ(lines[1].rfind(broken + ": error: line 2, column 1: syntax error", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2], CrashLine(aborts, SIGABRT));
     EXPECT_EQ(lines[3], CrashLine(crashes, SIGSEGV));
     EXPECT_EQ(lines[4], missing + ": error: No such file or directory");
-    EXPECT_TRUE(ExportedLine(lines[5], example, dir + "/example.zym"));
-    EXPECT_EQ(lines[6], "2 exported, 4 failed");
+    EXPECT_EQ(lines[5], refused + ": error: [Error] refused by the fault plug-in");
+    EXPECT_TRUE(ExportedLine(lines[6], example, dir + "/example.zym"));
+    EXPECT_EQ(lines[7], "2 exported, 5 failed");
+    // What else a worker printed follows, indented.
+    EXPECT_NE(r.err.find("    fault plug-in: aborting\n"), std::string::npos) << r.err;
+    // The error box came after the model was written: that file is not left as if it were good.
+    EXPECT_NE(r.err.find("    removed " + dir + "/refused.zym, written before the failure\n"), std::string::npos) << r.err;
 
     // Only the good files are written, and they are sound.
     std::vector<std::string> written;
     for (const auto& entry : fs::directory_iterator(dir)) written.push_back(entry.path().filename().string());
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"example.zym", "vehicle.zym"}));
-    for (const std::string& name : written) EXPECT_EQ(ZymCheck(dir + "/" + name), 0) << name;
+    EXPECT_EQ(written, (std::vector<std::string>{"example.zym", "missing.zym", "vehicle.zym"}));
+    EXPECT_EQ(ReadFile(dir + "/missing.zym"), "earlier");
+    for (const std::string& name : {"example.zym", "vehicle.zym"}) EXPECT_EQ(ZymCheck(dir + "/" + name), 0) << name;
     // The status line names the files at work; progress lines never reach the report.
-    EXPECT_NE(r.err.find("\r\033[K[0/6] exporting " + vehicle), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\r\033[K[0/7] exporting " + vehicle), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("Exporting scene...: "), std::string::npos) << r.err;
 }
 
@@ -161,16 +185,26 @@ TEST_F(BatchExportTest, WorkersWriteWhatTheSingleFileExportWritesWhateverTheJobs
         reports.push_back(std::regex_replace(report, std::regex("/jobs" + jobs + "/"), "/DIR/"));
     }
     EXPECT_EQ(reports[0], reports[1]);
-    for (const std::string& input : inputs) {
-        std::string name = fs::path(input).stem().string() + ".zym";
-        RunResult single = Zyhost({"export", input, "-o", Out(name)});
-        ASSERT_EQ(single.status, 0) << single.err;
-        EXPECT_EQ(single.out, Out(name) + "\n");
-        const std::string expected = ReadFile(Out(name));
-        EXPECT_FALSE(expected.empty());
-        EXPECT_EQ(ReadFile(Out("jobs1/" + name)), expected) << name;
-        EXPECT_EQ(ReadFile(Out("jobs4/" + name)), expected) << name;
-    }
+    for (const std::string& input : inputs) ExpectAsTheSingleFileExport(input, {"jobs1", "jobs4"});
+}
+
+TEST_F(BatchExportTest, AssetsAreImportedAndExportedInTheirWorker) {
+    const fs::path models = "/usr/share/assimp/models";
+    const std::string obj = (models / "OBJ/box.obj").string();
+    const std::string glb = (models / "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb").string();
+    if (!fs::exists(obj) || !fs::exists(glb)) GTEST_SKIP() << "Assimp's test models are not installed (assimp-testmodels)";
+    const std::string truncated = Scene("truncated.glb", ReadFile(glb).substr(0, 500));
+    const std::string dir = Out("out");
+    RunResult r = Zyhost({"export", obj, truncated, glb, "--out-dir", dir, "--jobs", "2"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_TRUE(ExportedLine(lines[0], obj, dir + "/box.zym"));
+    EXPECT_EQ(lines[1].rfind(truncated + ": error: ", 0), 0u) << lines[1];
+    EXPECT_TRUE(ExportedLine(lines[2], glb, dir + "/BoxTextured.zym"));
+    EXPECT_EQ(lines[3], "2 exported, 1 failed");
+    EXPECT_FALSE(fs::exists(dir + "/truncated.zym"));
+    for (const std::string& input : {obj, glb}) ExpectAsTheSingleFileExport(input, {"out"});
 }
 
 TEST_F(BatchExportTest, AHungFileIsKilledAtItsTimeLimit) {

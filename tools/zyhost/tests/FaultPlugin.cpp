@@ -1,14 +1,16 @@
 // A plug-in library built only for the tests of batch export: one custom-attribute
 // class, "TestFault", whose Load does what its chunk 0x100 names — the faults a
 // worker must survive being reported for:
-//   abort             aborts the process (SIGABRT)
+//   abort             says so on standard error and aborts the process (SIGABRT)
 //   segv              dereferences a null pointer (SIGSEGV)
 //   hang              never returns
 //   interrupt-parent  sends Ctrl-C (SIGINT) to the parent process, then loads normally
+//   error-box         shows an error message box "refused by the fault plug-in"
 // Any other text loads normally.
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,7 +22,13 @@ constexpr Class_ID kFaultClassId(0x7e571a91, 0x2d2c3b4b);
 constexpr USHORT kFaultChunk = 0x100;
 
 void Fault(const char* what) {
-    if (std::strcmp(what, "abort") == 0) std::abort();
+    if (std::strcmp(what, "abort") == 0) {
+        std::fputs("fault plug-in: aborting\n", stderr);
+        std::abort();
+    }
+    if (std::strcmp(what, "error-box") == 0)
+        GetCOREInterface()->GetUIServices().MessageBox(nullptr, _M("refused by the fault plug-in"), _M("Error"),
+                                                       MB_OK | MB_ICONERROR);
     if (std::strcmp(what, "segv") == 0) {
         volatile int* nowhere = nullptr;
         *nowhere = 1;

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,8 +58,8 @@ struct Outcome {
 };
 
 // The worker's standard error: progress lines dropped; for a failed export its
-// last "zyhost: " message is the reason (without the input's name, which the
-// report line starts with); the rest are details.
+// last "zyhost: " message (or else its first line) is the reason, without the
+// input's name, which the report line starts with; the rest are details.
 void ReadWorkerText(const std::string& text, const std::string& inputArgument, Outcome& outcome) {
     std::istringstream lines(text);
     std::optional<std::size_t> message;
@@ -67,11 +68,31 @@ void ReadWorkerText(const std::string& text, const std::string& inputArgument, O
         if (line.rfind("zyhost: ", 0) == 0) message = outcome.details.size();
         outcome.details.push_back(line);
     }
-    if (!message || outcome.kind != Outcome::Failed) return;
-    std::string reason = outcome.details[*message].substr(8);
+    if (outcome.kind != Outcome::Failed || outcome.details.empty()) return;
+    if (!message) message = 0; // no message of zyhost's own (an error box, say): the first line tells
+    std::string reason = outcome.details[*message];
+    if (reason.rfind("zyhost: ", 0) == 0) reason.erase(0, 8);
     if (reason.rfind(inputArgument + ": ", 0) == 0) reason.erase(0, inputArgument.size() + 2);
     outcome.reason = reason;
     outcome.details.erase(outcome.details.begin() + std::ptrdiff_t(*message));
+}
+
+// Which file a path names and when it was written: tells whether a worker
+// wrote the output (the exporter replaces a file by a new one).
+struct FileStamp {
+    bool exists = false;
+    ino_t inode = 0;
+    timespec modified{};
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+FileStamp Stamp(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return {};
+    return FileStamp{true, st.st_ino, st.st_mtim};
 }
 
 // A worker at work on one input.
@@ -79,6 +100,7 @@ struct Job {
     std::size_t index;
     std::unique_ptr<WorkerProcess> worker;
     Clock::time_point start;
+    FileStamp before; // the output before the worker started
     std::string text; // its standard error so far
 };
 
@@ -122,7 +144,9 @@ private:
             std::vector<std::string> args = workerOptions_;
             args.insert(args.end(), {"export", AsArgument(plan_[next_].input), "-o", AsArgument(plan_[next_].output)});
             try {
-                running_.push_back(Job{next_, std::make_unique<WorkerProcess>(args_.workerProgram, args), Clock::now(), {}});
+                FileStamp before = Stamp(plan_[next_].output);
+                running_.push_back(
+                    Job{next_, std::make_unique<WorkerProcess>(args_.workerProgram, args), Clock::now(), before, {}});
             } catch (const std::exception& e) {
                 outcomes_[next_] = Outcome(Outcome::Failed, std::string("cannot start a worker: ") + e.what());
             }
@@ -153,8 +177,21 @@ private:
                 outcomes_[job->index] = Ended(*job, seconds);
             }
             ReadWorkerText(job->text, AsArgument(plan_[job->index].input), *outcomes_[job->index]);
+            if (outcomes_[job->index]->kind != Outcome::Exported) RemoveWritten(*job, *outcomes_[job->index]);
             job = running_.erase(job);
         }
+    }
+
+    // A failed file leaves no new output (an error may have been shown after the
+    // model was written); a file that was there before and not replaced stays.
+    void RemoveWritten(const Job& job, Outcome& outcome) const {
+        const std::string& output = plan_[job.index].output;
+        FileStamp after = Stamp(output);
+        if (!after.exists || after == job.before) return;
+        std::error_code ec;
+        fs::remove(output, ec);
+        outcome.details.push_back(ec ? "could not remove " + output + ", written before the failure: " + ec.message()
+                                     : "removed " + output + ", written before the failure");
     }
 
     Outcome Ended(const Job& job, double seconds) const {

@@ -15,8 +15,9 @@
 //   FILE: crashed: signal N (NAME)
 //   FILE: timed out after SECONDS s   the worker was killed
 //   FILE: not exported (cancelled)    Ctrl-C came before its worker started
-// then "N exported, M failed". On a terminal, a status line on standard error
-// shows the files being exported and their progress.
+// then "N exported, M failed". A failed file leaves no output its worker wrote.
+// On a terminal, a status line on standard error shows the files being exported
+// and their progress.
 #include <string>
 #include <vector>
 
