@@ -207,6 +207,20 @@ TEST_F(BatchExportTest, AssetsAreImportedAndExportedInTheirWorker) {
     for (const std::string& input : {obj, glb}) ExpectAsTheSingleFileExport(input, {"out"});
 }
 
+TEST_F(BatchExportTest, OfWhatAWorkerPrintsWithoutEndItsBeginningAndEndAreShown) {
+    const std::string chatty = Scene("chatty.json", FaultScene("chatter"));
+    RunResult r = Zyhost({"export", chatty, "--out-dir", Out("out")});
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 1000);
+    EXPECT_TRUE(ExportedLine(Lines(r.out).at(0), chatty, Out("out") + "/chatty.zym"));
+    EXPECT_EQ(r.err.rfind("    chatter 0\n", 0), 0u) << r.err.substr(0, 1000);
+    EXPECT_NE(r.err.find("    chatter 99999\n"), std::string::npos);
+    EXPECT_EQ(r.err.find("    chatter 50000\n"), std::string::npos);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m, std::regex(R"(\n    \[(\d+) bytes left out\]\n)")));
+    EXPECT_LT(r.err.size(), 200000u);
+    EXPECT_GT(std::stoul(m[1]), 1000000u - r.err.size());
+}
+
 TEST_F(BatchExportTest, AHungFileIsKilledAtItsTimeLimit) {
     const std::string hangs = Scene("hangs.json", FaultScene("hang"));
     const std::string vehicle = BundledScene("vehicle.json", "vehicle.json");

@@ -6,6 +6,7 @@
 //   hang              never returns
 //   interrupt-parent  sends Ctrl-C (SIGINT) to the parent process, then loads normally
 //   error-box         shows an error message box "refused by the fault plug-in"
+//   chatter           prints lines "chatter N" for N = 0 ... 99999 on standard error, then loads normally
 // Any other text loads normally.
 #include <signal.h>
 #include <unistd.h>
@@ -26,6 +27,8 @@ void Fault(const char* what) {
         std::fputs("fault plug-in: aborting\n", stderr);
         std::abort();
     }
+    if (std::strcmp(what, "chatter") == 0)
+        for (int i = 0; i < 100000; ++i) std::fprintf(stderr, "chatter %d\n", i);
     if (std::strcmp(what, "error-box") == 0)
         GetCOREInterface()->GetUIServices().MessageBox(nullptr, _M("refused by the fault plug-in"), _M("Error"),
                                                        MB_OK | MB_ICONERROR);

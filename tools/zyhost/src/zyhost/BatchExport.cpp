@@ -95,13 +95,31 @@ FileStamp Stamp(const std::string& path) {
     return FileStamp{true, st.st_ino, st.st_mtim};
 }
 
+// Of what a worker prints, its beginning and its end are kept, this much of
+// each: a worker printing without end (a hostile input's warnings) costs no
+// more memory than that.
+constexpr std::size_t kKeptText = 64 * 1024;
+
 // A worker at work on one input.
 struct Job {
     std::size_t index;
     std::unique_ptr<WorkerProcess> worker;
     Clock::time_point start;
-    FileStamp before; // the output before the worker started
-    std::string text; // its standard error so far
+    FileStamp before;     // the output before the worker started
+    std::string text;     // its standard error so far (beginning and end)
+    std::size_t leftOut = 0; // bytes left out between them
+
+    void ReadErrorText() {
+        text += worker->NewErrorText();
+        if (text.size() <= 2 * kKeptText) return;
+        std::size_t drop = text.size() - 2 * kKeptText;
+        text.erase(kKeptText, drop);
+        leftOut += drop;
+    }
+    std::string KeptText() const {
+        if (leftOut == 0) return text;
+        return text.substr(0, kKeptText) + "\n[" + std::to_string(leftOut) + " bytes left out]\n" + text.substr(kKeptText);
+    }
 };
 
 class BatchRun {
@@ -109,9 +127,10 @@ public:
     BatchRun(Session& session, const ExportArgs& args)
         : session_(session), args_(args), plan_(PlanExport(args)), outcomes_(plan_.size()) {
         const SessionFolders& folders = session.Folders();
-        workerOptions_ = {"--plugins", folders.pluginDir};
+        workerOptions_ = {"--plugins", AsArgument(folders.pluginDir)};
         std::error_code ec;
-        if (fs::is_directory(folders.configDir, ec)) workerOptions_.insert(workerOptions_.end(), {"--config", folders.configDir});
+        if (fs::is_directory(folders.configDir, ec))
+            workerOptions_.insert(workerOptions_.end(), {"--config", AsArgument(folders.configDir)});
         unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         jobs_ = std::min<std::size_t>(args.jobs > 0 ? std::size_t(args.jobs) : cores, plan_.size());
     }
@@ -162,7 +181,7 @@ private:
 
     void CollectEnded() {
         for (auto job = running_.begin(); job != running_.end();) {
-            job->text += job->worker->NewErrorText();
+            job->ReadErrorText();
             double seconds = std::chrono::duration<double>(Clock::now() - job->start).count();
             bool late = args_.timeout > 0 && seconds > args_.timeout;
             if (!job->worker->Ended() && !late) {
@@ -173,10 +192,10 @@ private:
                 job->worker->Kill();
                 outcomes_[job->index] = Outcome(Outcome::TimedOut);
             } else {
-                job->text += job->worker->NewErrorText();
+                job->ReadErrorText();
                 outcomes_[job->index] = Ended(*job, seconds);
             }
-            ReadWorkerText(job->text, AsArgument(plan_[job->index].input), *outcomes_[job->index]);
+            ReadWorkerText(job->KeptText(), AsArgument(plan_[job->index].input), *outcomes_[job->index]);
             if (outcomes_[job->index]->kind != Outcome::Exported) RemoveWritten(*job, *outcomes_[job->index]);
             job = running_.erase(job);
         }
