@@ -224,11 +224,12 @@ TEST_F(BatchExportTest, OfWhatAWorkerPrintsWithoutEndItsBeginningAndEndAreShown)
 TEST_F(BatchExportTest, AHungFileIsKilledAtItsTimeLimit) {
     const std::string hangs = Scene("hangs.json", FaultScene("hang"));
     const std::string vehicle = BundledScene("vehicle.json", "vehicle.json");
-    RunResult r = Zyhost({"export", hangs, vehicle, "--timeout", "0.5", "--jobs", "2"});
+    // Long enough for the good file on a busy machine (or under sanitizers).
+    RunResult r = Zyhost({"export", hangs, vehicle, "--timeout", "2.5", "--jobs", "2"});
     EXPECT_EQ(r.status, 1) << r.err;
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 3u) << r.out;
-    EXPECT_EQ(lines[0], hangs + ": timed out after 0.5 s");
+    EXPECT_EQ(lines[0], hangs + ": timed out after 2.5 s");
     EXPECT_TRUE(ExportedLine(lines[1], vehicle, (folder_ / "in" / "vehicle.zym").string()));
     EXPECT_EQ(lines[2], "1 exported, 1 failed");
     EXPECT_FALSE(fs::exists(folder_ / "in" / "hangs.zym"));

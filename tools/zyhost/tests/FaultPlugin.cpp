@@ -2,7 +2,7 @@
 // class, "TestFault", whose Load does what its chunk 0x100 names — the faults a
 // worker must survive being reported for:
 //   abort             says so on standard error and aborts the process (SIGABRT)
-//   segv              dereferences a null pointer (SIGSEGV)
+//   segv              dies of a segmentation fault (SIGSEGV)
 //   hang              never returns
 //   interrupt-parent  sends Ctrl-C (SIGINT) to the parent process, then loads normally
 //   error-box         shows an error message box "refused by the fault plug-in"
@@ -32,10 +32,9 @@ void Fault(const char* what) {
     if (std::strcmp(what, "error-box") == 0)
         GetCOREInterface()->GetUIServices().MessageBox(nullptr, _M("refused by the fault plug-in"), _M("Error"),
                                                        MB_OK | MB_ICONERROR);
-    if (std::strcmp(what, "segv") == 0) {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
-    }
+    // The signal a stray pointer brings; raised, so that no sanitizer turns the
+    // crash into a report and an exit status.
+    if (std::strcmp(what, "segv") == 0) raise(SIGSEGV);
     if (std::strcmp(what, "hang") == 0)
         for (;;) pause();
     if (std::strcmp(what, "interrupt-parent") == 0) kill(getppid(), SIGINT);

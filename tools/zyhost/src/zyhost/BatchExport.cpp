@@ -37,10 +37,11 @@ std::string DefaultExportPath(const std::string& input) {
 // A path as a worker's argument: one starting with '-' would read as an option.
 std::string AsArgument(const std::string& path) { return !path.empty() && path[0] == '-' ? "./" + path : path; }
 
-std::string Seconds(double seconds, int decimals) {
+// Seconds to the hundredth.
+std::string Seconds(double seconds) {
     std::ostringstream s;
     s.setf(std::ios::fixed);
-    s.precision(decimals);
+    s.precision(2);
     s << seconds;
     return s.str();
 }
@@ -238,7 +239,7 @@ private:
             std::ostream& out = session_.Out();
             switch (o.kind) {
             case Outcome::Exported:
-                out << item.input << " -> " << item.output << " (" << o.bytes << " bytes, " << Seconds(o.seconds, 2) << " s)";
+                out << item.input << " -> " << item.output << " (" << o.bytes << " bytes, " << Seconds(o.seconds) << " s)";
                 break;
             case Outcome::Failed:
                 out << item.input << ": error: " << o.reason;
@@ -247,7 +248,7 @@ private:
                 out << item.input << ": crashed: signal " << o.signal << " (" << strsignal(o.signal) << ")";
                 break;
             case Outcome::TimedOut:
-                out << item.input << ": timed out after " << Seconds(args_.timeout, args_.timeout < 10 ? 1 : 0) << " s";
+                out << item.input << ": timed out after " << args_.timeout << " s"; // as given: 30, 2.5
                 break;
             case Outcome::Cancelled:
                 out << item.input << ": not exported (cancelled)";
