@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <assimp/Importer.hpp>
+
 #include "mem/MemInterface.h"
 #include "zyimport/Import.h"
 #include "zyimport/ObjFastReader.h"
@@ -147,12 +149,34 @@ TEST(ObjFastReader, PlainFilesBuildTheSameSceneAsAssimp) {
         {"copies", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\nf 4 5 3\n"},
         {"relative", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf -3/-3 -2/-2 -1/-1\n"},
     };
-    Assimp::Importer assimp;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = WriteObj(c.name, c.text);
-        ASSERT_NE(zyimport::ReadPlainObj(path, assimp), nullptr) << "the case is meant to take the fast path";
+        ASSERT_NE(zyimport::ReadPlainObj(path), nullptr) << "the case is meant to take the fast path";
         ExpectSameScene(path);
+    }
+}
+
+// The material a plain file gets is Assimp's default one, property for property.
+TEST(ObjFastReader, DefaultMaterialIsAssimps) {
+    static const char kText[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    Assimp::Importer assimp;
+    const aiScene* theirs = assimp.ReadFileFromMemory(kText, sizeof kText - 1, 0, "obj");
+    const std::unique_ptr<aiScene> ours = zyimport::ReadPlainObj(WriteObj("material", kText));
+    ASSERT_TRUE(theirs && ours);
+    ASSERT_EQ(ours->mNumMaterials, theirs->mNumMaterials);
+    const aiMaterial& a = *ours->mMaterials[0];
+    const aiMaterial& b = *theirs->mMaterials[0];
+    ASSERT_EQ(a.mNumProperties, b.mNumProperties);
+    for (unsigned i = 0; i < a.mNumProperties; ++i) {
+        const aiMaterialProperty& p = *a.mProperties[i];
+        const aiMaterialProperty& q = *b.mProperties[i];
+        SCOPED_TRACE(q.mKey.C_Str());
+        EXPECT_EQ(std::string(p.mKey.C_Str()), std::string(q.mKey.C_Str()));
+        EXPECT_EQ(p.mSemantic, q.mSemantic);
+        EXPECT_EQ(p.mIndex, q.mIndex);
+        EXPECT_EQ(p.mType, q.mType);
+        EXPECT_EQ(std::string(p.mData, p.mDataLength), std::string(q.mData, q.mDataLength));
     }
 }
 
@@ -160,10 +184,9 @@ TEST(ObjFastReader, PlainFilesBuildTheSameSceneAsAssimp) {
 TEST(ObjFastReader, PlainTestModelsBuildTheSameSceneAsAssimp) {
     const std::filesystem::path dir = "/usr/share/assimp/models/OBJ";
     if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << dir << " is missing (apt-get install assimp-testmodels)";
-    Assimp::Importer assimp;
     int plain = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.path().extension() != ".obj" || !zyimport::ReadPlainObj(entry.path().string(), assimp)) continue;
+        if (entry.path().extension() != ".obj" || !zyimport::ReadPlainObj(entry.path().string())) continue;
         SCOPED_TRACE(entry.path().string());
         ++plain;
         ExpectSameScene(entry.path().string());
@@ -190,10 +213,9 @@ TEST(ObjFastReader, FilesThatAreNotPlainAreLeftToAssimp) {
         {"spaced name", "o two words\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
         {"late library", "g a\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\nmtllib zyimport-objfast-material.mtl\n"},
     };
-    Assimp::Importer assimp;
     std::ofstream(std::filesystem::temp_directory_path() / "zyimport-objfast-material.mtl") << "newmtl red\nKd 1 0 0\n";
     for (const auto& c : cases)
-        EXPECT_EQ(zyimport::ReadPlainObj(WriteObj(c.name, c.text), assimp), nullptr) << c.name;
+        EXPECT_EQ(zyimport::ReadPlainObj(WriteObj(c.name, c.text)), nullptr) << c.name;
 }
 
 } // namespace

@@ -31,7 +31,7 @@ const aiScene& AssetReader::ReadFile(const std::string& path) {
     // Plain OBJ files (the usual form of very large meshes) take the fast reader.
     std::string ext = std::filesystem::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (ext == ".obj" && (own_ = ReadPlainObj(path, importer_))) return *own_;
+    if (ext == ".obj" && (own_ = ReadPlainObj(path))) return *own_;
     return Checked(importer_.ReadFile(path, kSteps), path);
 }
 

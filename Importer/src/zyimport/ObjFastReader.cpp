@@ -1,6 +1,5 @@
 #include "zyimport/ObjFastReader.h"
 
-#include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <tiny_obj_loader.h>
 
@@ -27,7 +26,7 @@ constexpr uint32_t kNone = UINT32_MAX;
 class JoinedCorners {
 public:
     explicit JoinedCorners(size_t expectedCorners) {
-        table_.assign(size_t(1) << 10, kNone);
+        table_.assign(size_t(1) << 12, kNone);
         rowOf.reserve(expectedCorners);
         rows.reserve(expectedCorners / 4 * kRowFloats);
     }
@@ -39,7 +38,8 @@ public:
             const uint32_t r = table_[slot];
             if (r == kNone) {
                 table_[slot] = uint32_t(Count());
-                rows.insert(rows.end(), row, row + kRowFloats);
+                rows.resize(rows.size() + kRowFloats);
+                std::memcpy(rows.data() + rows.size() - kRowFloats, row, kRowFloats * sizeof(float));
                 return table_[slot];
             }
             if (std::memcmp(rows.data() + size_t(r) * kRowFloats, row, kRowFloats * sizeof(float)) == 0) return r;
@@ -119,7 +119,12 @@ bool OnlyPlainStatements(const std::string& path) {
 // The file as tinyobjloader's callbacks hand it over: the corners joined as
 // they come, and whether the file stays plain.
 struct Reading {
-    explicit Reading(size_t expectedCorners) : joined(expectedCorners) {}
+    // Reserving only claims address space: pages are taken as they are written.
+    explicit Reading(size_t expectedCorners) : joined(expectedCorners) {
+        positions.reserve(expectedCorners * 3 / 4);
+        normals.reserve(expectedCorners * 3 / 4);
+        texCoords.reserve(expectedCorners / 2);
+    }
 
     std::vector<float> positions, normals, texCoords;
     JoinedCorners joined;
@@ -190,13 +195,21 @@ struct Reading {
 tinyobj::callback_t Callbacks() {
     tinyobj::callback_t cb;
     cb.vertex_cb = [](void* r, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z, tinyobj::real_t) {
-        static_cast<Reading*>(r)->positions.insert(static_cast<Reading*>(r)->positions.end(), {x, y, z});
+        std::vector<float>& to = static_cast<Reading*>(r)->positions;
+        to.push_back(x);
+        to.push_back(y);
+        to.push_back(z);
     };
     cb.normal_cb = [](void* r, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z) {
-        static_cast<Reading*>(r)->normals.insert(static_cast<Reading*>(r)->normals.end(), {x, y, z});
+        std::vector<float>& to = static_cast<Reading*>(r)->normals;
+        to.push_back(x);
+        to.push_back(y);
+        to.push_back(z);
     };
     cb.texcoord_cb = [](void* r, tinyobj::real_t u, tinyobj::real_t v, tinyobj::real_t) {
-        static_cast<Reading*>(r)->texCoords.insert(static_cast<Reading*>(r)->texCoords.end(), {u, v});
+        std::vector<float>& to = static_cast<Reading*>(r)->texCoords;
+        to.push_back(u);
+        to.push_back(v);
     };
     cb.index_cb = [](void* r, tinyobj::index_t* corners, int count) { static_cast<Reading*>(r)->Face(corners, count); };
     cb.group_cb = [](void* r, const char** names, int count) {
@@ -206,15 +219,27 @@ tinyobj::callback_t Callbacks() {
     return cb;
 }
 
-// Assimp's default material for OBJ files without materials, taken from
-// Assimp itself so that both readers hand on the same one.
-aiMaterial* DefaultMaterial(Assimp::Importer& importer) {
-    static const char kTriangle[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
-    const aiScene* scene = importer.ReadFileFromMemory(kTriangle, sizeof kTriangle - 1, 0, "obj");
-    auto* material = new aiMaterial;
-    if (scene && scene->mNumMaterials > 0) aiMaterial::CopyPropertyList(material, scene->mMaterials[0]);
-    importer.FreeScene();
-    return material;
+// Assimp's default material for OBJ files without materials, property for
+// property (the tests hold it against Assimp's own).
+aiMaterial* DefaultMaterial() {
+    auto* m = new aiMaterial;
+    const aiString name("DefaultMaterial");
+    const int gouraud = aiShadingMode_Gouraud, illumination = 1;
+    const aiColor3D black(0, 0, 0), grey(0.6f, 0.6f, 0.6f), white(1, 1, 1);
+    const float zero = 0, one = 1;
+    m->AddProperty(&name, AI_MATKEY_NAME);
+    m->AddProperty(&gouraud, 1, AI_MATKEY_SHADING_MODEL);
+    m->AddProperty(&illumination, 1, "$mat.illum", 0, 0);
+    m->AddProperty(&black, 1, AI_MATKEY_COLOR_AMBIENT);
+    m->AddProperty(&grey, 1, AI_MATKEY_COLOR_DIFFUSE);
+    m->AddProperty(&black, 1, AI_MATKEY_COLOR_SPECULAR);
+    m->AddProperty(&black, 1, AI_MATKEY_COLOR_EMISSIVE);
+    m->AddProperty(&zero, 1, AI_MATKEY_SHININESS);
+    m->AddProperty(&one, 1, AI_MATKEY_OPACITY);
+    m->AddProperty(&white, 1, AI_MATKEY_COLOR_TRANSPARENT);
+    m->AddProperty(&zero, 1, "$mat.anisotropyFactor", 0, 0);
+    m->AddProperty(&one, 1, AI_MATKEY_REFRACTI);
+    return m;
 }
 
 aiMesh* BuildMesh(const JoinedCorners& joined, bool normals, bool texCoords, const std::string& name) {
@@ -250,7 +275,7 @@ aiMesh* BuildMesh(const JoinedCorners& joined, bool normals, bool texCoords, con
 
 } // namespace
 
-std::unique_ptr<aiScene> ReadPlainObj(const std::string& path, Assimp::Importer& importer) {
+std::unique_ptr<aiScene> ReadPlainObj(const std::string& path) {
     std::error_code error;
     const uintmax_t bytes = std::filesystem::file_size(path, error);
     if (error || !OnlyPlainStatements(path)) return nullptr;
@@ -279,7 +304,7 @@ std::unique_ptr<aiScene> ReadPlainObj(const std::string& path, Assimp::Importer&
     scene->mNumMeshes = 1;
     scene->mMeshes = new aiMesh*[1]{BuildMesh(reading.joined, reading.normalsOn == 1, reading.texCoordsOn == 1, name)};
     scene->mNumMaterials = 1;
-    scene->mMaterials = new aiMaterial*[1]{DefaultMaterial(importer)};
+    scene->mMaterials = new aiMaterial*[1]{DefaultMaterial()};
     return scene;
 }
 

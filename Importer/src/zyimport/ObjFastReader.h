@@ -13,7 +13,6 @@
 // one vertex, numbered in the order of their first corner. Anything else
 // (several objects or groups, materials, polygons, lines, points, a file
 // tinyobjloader cannot read) is declined and left to Assimp.
-#include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
 #include <memory>
@@ -22,8 +21,7 @@
 namespace zyimport {
 
 // The scene of a plain OBJ file; null when the file is not plain (Assimp
-// reads it then, and reports its faults). The importer lends Assimp's default
-// material (its current scene is freed).
-std::unique_ptr<aiScene> ReadPlainObj(const std::string& path, Assimp::Importer& importer);
+// reads it then, and reports its faults).
+std::unique_ptr<aiScene> ReadPlainObj(const std::string& path);
 
 } // namespace zyimport
