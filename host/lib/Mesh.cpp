@@ -198,11 +198,13 @@ void Mesh::buildNormals() {
     d.faceNormals.assign(std::size_t(nf), Point3());
     for (int f = 0; f < nf; ++f) d.faceNormals[std::size_t(f)] = FaceNormal(f, true);
 
-    // Faces around each vertex (counting sort), with the face's angle at the vertex.
+    // Faces around each vertex (counting sort), with the face's angle at the
+    // vertex. A specified normal needs neither (imported meshes mostly have them).
+    auto needsFaces = [&](DWORD v) { return v < DWORD(nv) && !d.hasSpecified[v]; };
     std::vector<int> start(std::size_t(nv) + 1, 0);
     for (int f = 0; f < nf; ++f)
         for (int c = 0; c < 3; ++c)
-            if (int(d.faces[std::size_t(f)].v[c]) < nv) ++start[d.faces[std::size_t(f)].v[c] + 1];
+            if (needsFaces(d.faces[std::size_t(f)].v[c])) ++start[d.faces[std::size_t(f)].v[c] + 1];
     for (int v = 0; v < nv; ++v) start[std::size_t(v) + 1] += start[std::size_t(v)];
     std::vector<int> fill(start.begin(), start.end() - 1);
     std::vector<int> around(std::size_t(start.back()));
@@ -211,13 +213,11 @@ void Mesh::buildNormals() {
         const Face& face = d.faces[std::size_t(f)];
         for (int c = 0; c < 3; ++c) {
             int v = int(face.v[c]);
-            if (v >= nv || int(face.v[(c + 1) % 3]) >= nv || int(face.v[(c + 2) % 3]) >= nv) continue;
+            if (!needsFaces(face.v[c]) || int(face.v[(c + 1) % 3]) >= nv || int(face.v[(c + 2) % 3]) >= nv) continue;
             int slot = fill[std::size_t(v)]++;
             around[std::size_t(slot)] = f;
-            // A specified normal needs no weights (imported meshes mostly have them).
-            if (!d.hasSpecified[std::size_t(v)])
-                angle[std::size_t(slot)] =
-                    CornerAngle(d.verts[std::size_t(v)], d.verts[face.v[(c + 1) % 3]], d.verts[face.v[(c + 2) % 3]]);
+            angle[std::size_t(slot)] =
+                CornerAngle(d.verts[std::size_t(v)], d.verts[face.v[(c + 1) % 3]], d.verts[face.v[(c + 2) % 3]]);
         }
     }
 
