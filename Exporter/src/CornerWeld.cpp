@@ -92,6 +92,21 @@ public:
             }
     }
 
+    // Calls f(c, e) once for every two equal classes c < e. The classes are
+    // visited in bucket order, so most of what a query reads lies next to what
+    // the one before read.
+    template <class F>
+    void forEachEqualPair(F&& f) const
+    {
+        for (uint32_t m = 0; m < classAt_.size(); ++m) {
+            const uint32_t c = classAt_[m];
+            forEachEqual(c, [&](uint32_t e) {
+                if (e > c)
+                    f(c, e);
+            });
+        }
+    }
+
     // Calls f(e) for every other class e equal to class c (not a lonely one).
     template <class F>
     void forEachEqual(uint32_t c, F&& f) const
@@ -187,9 +202,15 @@ void DistinctRows::grow()
     }
 }
 
-uint32_t DistinctRows::add(uint32_t corner, const float* row, bool& added)
+uint32_t DistinctRows::add(uint32_t corner, const float* row, bool& added, uint32_t likely)
 {
     CornerRows& classes = out_.classes;
+    if (likely < classes.count && !out_.lonely[likely] &&
+        std::memcmp(classes.rows.data() + size_t(likely) * stride_, row, stride_ * sizeof(float)) == 0) {
+        added = false;
+        out_.cornerClass.push_back(likely);
+        return likely;
+    }
     auto open = [&](bool lonely) {
         const uint32_t c = classes.count++;
         classes.rows.insert(classes.rows.end(), row, row + stride_);
@@ -232,32 +253,37 @@ CornerRows weldDistinctCorners(DistinctCorners& corners)
     const uint32_t classCount = corners.classes.count;
     const std::vector<uint32_t>& first = corners.firstCorner;
 
+    // Every two equal classes, the lower first, ascending: meshes have few.
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    grid.forEachEqualPair([&](uint32_t c, uint32_t e) { pairs.emplace_back(c, e); });
+    std::sort(pairs.begin(), pairs.end());
+
     // Queries, in the order of their first corners.
     std::vector<uint8_t> query(classCount, 0), claimed(classCount, 0);
-    for (uint32_t c = 0; c < classCount; ++c) {
-        if (claimed[c])
-            continue;
-        query[c] = 1;
-        if (!corners.lonely[c])
-            grid.forEachEqual(c, [&](uint32_t e) {
-                if (e > c)
-                    claimed[e] = 1;
-            });
+    for (size_t p = 0, c = 0; c < classCount; ++c) {
+        const bool isQuery = !claimed[c];
+        query[c] = isQuery;
+        for (; p < pairs.size() && pairs[p].first == c; ++p)
+            if (isQuery)
+                claimed[pairs[p].second] = 1;
     }
 
     // For every claimed class, the queries equal to it, ascending.
-    std::vector<uint32_t> claimStart(classCount + 1, 0), claimers;
-    for (uint32_t c = 0; c < classCount; ++c) {
-        claimStart[c] = uint32_t(claimers.size());
-        if (query[c])
-            continue;
-        grid.forEachEqual(c, [&](uint32_t d) {
-            if (query[d])
-                claimers.push_back(d);
-        });
-        std::sort(claimers.begin() + claimStart[c], claimers.end());
+    std::vector<std::pair<uint32_t, uint32_t>> claims; // (claimed class, query)
+    for (const auto& [a, b] : pairs) {
+        if (query[a] && !query[b])
+            claims.emplace_back(b, a);
+        else if (query[b] && !query[a])
+            claims.emplace_back(a, b);
     }
-    claimStart[classCount] = uint32_t(claimers.size());
+    std::sort(claims.begin(), claims.end());
+    std::vector<uint32_t> claimStart(classCount + 1, 0), claimers(claims.size());
+    for (size_t k = 0; k < claims.size(); ++k) {
+        ++claimStart[claims[k].first + 1];
+        claimers[k] = claims[k].second;
+    }
+    for (uint32_t c = 0; c < classCount; ++c)
+        claimStart[c + 1] += claimStart[c];
 
     // Survivors: the queries, in class order (the order of their first corners).
     std::vector<uint32_t> survivorOf(classCount, kNone), survivors;

@@ -72,8 +72,9 @@ public:
     DistinctRows(DistinctCorners& out, uint32_t expectedClasses);
 
     // The class of corner `corner` (stride() floats at row); `added` tells
-    // whether the row opened a new class.
-    uint32_t add(uint32_t corner, const float* row, bool& added);
+    // whether the row opened a new class. `likely`, when not kNoClass, is a
+    // class the row often belongs to (checked first, which spares the hashing).
+    uint32_t add(uint32_t corner, const float* row, bool& added, uint32_t likely = DistinctCorners::kNoClass);
     // Records a corner no index uses.
     void skip() { out_.cornerClass.push_back(DistinctCorners::kNoClass); }
 

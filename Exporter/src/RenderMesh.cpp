@@ -172,6 +172,7 @@ DistinctCorners gatherCorners(const MeshSource& source, const FaceSelection& sel
 
     uint32_t n = 0;
     std::vector<float> row(stride);
+    std::vector<uint32_t> lastClass(size_t(mesh.getNumVerts()), DistinctCorners::kNoClass);
     std::vector<uint8_t> missing(uvs.size(), 0);
     std::unordered_map<SkinClassKey, uint32_t, SkinClassHash> skinClasses;
     for (int f = 0; f < mesh.getNumFaces(); ++f) {
@@ -215,8 +216,9 @@ DistinctCorners gatherCorners(const MeshSource& source, const FaceSelection& sel
                 const uint32_t id = skinClasses.emplace(key, uint32_t(skinClasses.size())).first->second;
                 row[3] = std::bit_cast<float>(id);
             }
+            // A mesh vertex mostly gives the same row to every face around it.
             bool added = false;
-            table.add(n + uint32_t(k), row.data(), added);
+            lastClass[vertex] = table.add(n + uint32_t(k), row.data(), added, lastClass[vertex]);
             if (!added)
                 continue;
             // A new class keeps the data of its first corner.
