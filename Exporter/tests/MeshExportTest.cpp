@@ -2,6 +2,7 @@
 // tangent space, back faces and the split by sub-material.
 #include <bit>
 #include <cmath>
+#include <random>
 
 #include "GeometryFixture.h"
 #include "Property.h"
@@ -234,6 +235,88 @@ TEST_F(TexturedMesh, TextureCoordinatesAreMovedByTheTextureMatrix)
             EXPECT_NEAR(uv[0], expected.x, 1e-6);
             EXPECT_NEAR(uv[1], expected.y, 1e-6);
         }
+}
+
+// The corners of a random host mesh, read straight into their distinct rows
+// and welded, give the weld of the same corners written out one row per corner
+// (the weld the brute-force search checks): same vertices, same indices. The
+// mesh crowds its positions, normals and coordinates so that copies, near
+// copies within the tolerance, seams and smoothing-group splits are common.
+TEST_F(TexturedMesh, RandomMeshesWeldLikeTheirCornerRows)
+{
+    std::mt19937 rng(20261213);
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+    std::uniform_int_distribution<int> prototype(0, 39), jitter(0, 7), group(0, 3), vertex(0, 299), uvVertex(0, 199);
+    auto crowded = [&](const std::vector<Point3>& prototypes, size_t count) {
+        std::vector<Point3> out;
+        for (size_t i = 0; i < count; ++i) {
+            Point3 p = prototypes[size_t(prototype(rng))];
+            p.x += jitter(rng) == 0 ? 0.6e-5f : 0.0f; // one in eight moved, still within the tolerance
+            out.push_back(p);
+        }
+        return out;
+    };
+    std::vector<Point3> shapes(40), directions(40), coordinates(40);
+    for (size_t i = 0; i < 40; ++i) {
+        shapes[i] = Point3(value(rng), value(rng), value(rng));
+        directions[i] = Point3(value(rng), value(rng), value(rng) + 5.0f);
+        coordinates[i] = Point3(value(rng), value(rng), 0.0f);
+    }
+    StdMat2* material = texturedMaterial("Diffuse", ID_DI, 1);
+    const zy::Ref<model::PropertiesSet> m = keeper.getMaterial(material, 0, "model::RenderNode", nullptr);
+    ASSERT_TRUE(m) << errors();
+    const std::vector<int>& channels = keeper.mapChannels(m.get());
+    ASSERT_EQ(channels, std::vector<int>{1});
+
+    for (int round = 0; round < 4; ++round) {
+        const bool compareGroups = round % 2 == 1, mirrored = round >= 2;
+        zyscene::Triangles faces(2000), uvFaces(2000);
+        for (size_t f = 0; f < faces.size(); ++f) {
+            faces[f] = {vertex(rng), vertex(rng), vertex(rng)};
+            // A vertex keeps its own coordinate, but on seams (one corner in eight).
+            for (int k = 0; k < 3; ++k)
+                uvFaces[f][size_t(k)] = jitter(rng) == 0 ? uvVertex(rng) : faces[f][size_t(k)] % 200;
+        }
+        TriObject* obj = zyscene::TriMesh(crowded(shapes, 300), faces);
+        zyscene::SetMapChannel(obj, 1, crowded(coordinates, 200), uvFaces);
+        Mesh& mesh = obj->GetMesh();
+        const std::vector<Point3> normals = crowded(directions, 300);
+        for (int v = 0; v < mesh.getNumVerts(); ++v)
+            mesh.setNormal(v, normals[size_t(v)]);
+        for (int f = 0; f < mesh.getNumFaces(); ++f)
+            mesh.faces[f].setSmGroup(DWORD(1) << group(rng));
+        mesh.buildNormals();
+        INode* node = scene.Node("Random", obj);
+
+        zyexp::RenderMeshOptions options;
+        options.compareSmoothingGroups = compareGroups;
+        zyexp::DistinctCorners distinct = zyexp::gatherCorners({node, &mesh, mirrored}, {}, *m, channels, options);
+        const zyexp::CornerRows welded = zyexp::weldDistinctCorners(distinct);
+
+        zyexp::CornerRows expected;
+        expected.hasNormals = true;
+        expected.texCount = 1;
+        for (int f = 0; f < mesh.getNumFaces(); ++f) {
+            for (int k = 0; k < 3; ++k) {
+                const int corner = zyexp::kCornerFaceVertex[k];
+                const DWORD v = mesh.faces[f].v[corner];
+                const Point3 p = mesh.getVert(int(v));
+                const Point3 n = mesh.getRVertPtr(int(v))->rn.getNormal();
+                const Point3 unit = n / Length(n);
+                const Point3 uv = mesh.Map(1).tv[mesh.Map(1).tf[f].t[corner]];
+                const float groupBits = std::bit_cast<float>(compareGroups ? uint32_t(mesh.faces[f].smGroup) : 0u);
+                expected.rows.insert(expected.rows.end(), {p.x, p.y, p.z, groupBits, unit.x, unit.y, unit.z, uv.x, uv.y});
+            }
+            zyexp::appendCornerTriangle(expected.indices, expected.count, mirrored);
+            expected.count += 3;
+        }
+        zyexp::weldCorners(expected);
+        SCOPED_TRACE(round);
+        EXPECT_EQ(welded.count, expected.count);
+        EXPECT_EQ(welded.indices, expected.indices);
+        EXPECT_EQ(welded.rows, expected.rows);
+        EXPECT_LT(expected.count, uint32_t(mesh.getNumFaces()) * 3 / 2) << "too few copies to test anything";
+    }
 }
 
 TEST_F(TexturedMesh, MissingMapChannelIsReportedOncePerFaceAndFilledWithZeros)
