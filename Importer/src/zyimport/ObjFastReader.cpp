@@ -25,8 +25,12 @@ constexpr uint32_t kNone = UINT32_MAX;
 // corner, and the row of every corner.
 class JoinedCorners {
 public:
+    // A closed mesh has about a sixth as many vertices as corners: the table
+    // starts at twice that, so it rarely grows (each growth rehashes every row).
     explicit JoinedCorners(size_t expectedCorners) {
-        table_.assign(size_t(1) << 12, kNone);
+        size_t slots = size_t(1) << 12;
+        while (slots < expectedCorners / 3 && slots < (size_t(1) << 30)) slots *= 2;
+        table_.assign(slots, kNone);
         rowOf.reserve(expectedCorners);
         rows.reserve(expectedCorners / 4 * kRowFloats);
     }
