@@ -60,6 +60,7 @@ MemClassDirectory::MemClassDirectory() {
     add(_M("Multimaterial"), MATERIAL_CLASS_ID, MULTI_CLASS_ID, [](BOOL) { return NewMultiMaterial(0); });
     add(_M("DeckMaterial"), MATERIAL_CLASS_ID, DECK_MTL_CLASS_ID, [](BOOL) { return NewDeckMaterial(); });
     add(_M("Bitmaptexture"), TEXMAP_CLASS_ID, BMTEX_CLASS_ID, [](BOOL) { return NewBitmapTex(); });
+    add(_M("CompositeTexturemap"), TEXMAP_CLASS_ID, COMPOSITE_CLASS_ID, [](BOOL) { return NewCompositeMap(1); });
     add(_M("StandardUVGen"), UVGEN_CLASS_ID, STDUV_CLASS_ID, [](BOOL) { return NewStdUVGen(); });
     add(_M("Blinn"), SHADER_CLASS_ID, BLINN_SHADER_CLASS_ID, [](BOOL) { return NewBlinnShader(); });
 }

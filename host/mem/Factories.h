@@ -23,5 +23,9 @@ ZYHOST_API MultiMtl* NewMultiMaterial(int numSubs = 0);
 // "RoughnessMetallicMap", "RainMaskMap", "DamageMask", "DamageMap".
 ZYHOST_API Mtl* NewDeckMaterial();
 ZYHOST_API BitmapTex* NewBitmapTex();
+// The layered map with `layers` (at least one) empty, switched-on layers: sub-map
+// 2n is layer n's map, 2n + 1 its mask; block "compositeLayers" holds the tables
+// "mapList", "mask" and "mapEnabled".
+ZYHOST_API Texmap* NewCompositeMap(int layers);
 ZYHOST_API StdUVGen* NewStdUVGen();
 ZYHOST_API Shader* NewBlinnShader();

@@ -6,6 +6,7 @@
 #include "maxsdk/ParamBlock.h"
 #include "mem/Factories.h"
 #include "mem/ParamBlock.h"
+#include "mem/WithParamBlock.h"
 
 namespace {
 
@@ -15,33 +16,6 @@ const MCHAR* const kSlotNames[STD2_NMAX_TEXMAPS] = {
     _M("Ambient Color"), _M("Diffuse Color"), _M("Specular Color"), _M("Specular Level"),
     _M("Glossiness"),    _M("Self-Illumination"), _M("Opacity"),  _M("Filter Color"),
     _M("Bump"),          _M("Reflection"),    _M("Refraction"),   _M("Displacement"),
-};
-
-// An object whose one reference is its parameter block, shown as "Parameters".
-template <class Base>
-class WithParamBlock : public Base {
-public:
-    int NumSubs() override { return 1; }
-    Animatable* SubAnim(int i) override { return i == 0 ? pb_ : nullptr; }
-    MSTR SubAnimName(int i) override { return i == 0 ? MSTR(_M("Parameters")) : MSTR(); }
-    int NumParamBlocks() override { return 1; }
-    IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pb_ : nullptr; }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int i) override { return i == 0 ? pb_ : nullptr; }
-
-protected:
-    void SetReference(int i, RefTargetHandle rtarg) override {
-        if (i == 0) pb_ = static_cast<IParamBlock2*>(rtarg);
-    }
-    // Completes a clone made empty (without a block of its own).
-    template <class T>
-    T* CloneWithBlock(T* copy, RemapDir& remap) {
-        copy->ReplaceReference(0, remap.CloneRef(pb_));
-        this->BaseClone(this, copy, remap);
-        return copy;
-    }
-
-    IParamBlock2* pb_ = nullptr;
 };
 
 // ---- Blinn shader ----

@@ -39,7 +39,10 @@ public:
                 Entry e;
                 e.def = int(d);
                 e.tab = tab;
-                if ((def.flags & P_ANIMATABLE) && IsAnimatableType(BaseType(def.type)))
+                // Animatable values and maps are the block's sub-animatables, so
+                // that a walk by name reaches a map's own parameters.
+                if (((def.flags & P_ANIMATABLE) && IsAnimatableType(BaseType(def.type))) ||
+                    BaseType(def.type) == TYPE_TEXMAP)
                     subs_.push_back(int(entries_.size()));
                 entries_.push_back(std::move(e));
             }

@@ -233,6 +233,12 @@ BitmapTex* SceneBuilder::Bitmap(const std::string& path, int channel, int tiling
     return b;
 }
 
+Texmap* SceneBuilder::CompositeMap(const std::vector<Texmap*>& layers) {
+    Texmap* m = NewCompositeMap(int(layers.size()));
+    for (std::size_t i = 0; i < layers.size(); ++i) m->SetSubTexmap(2 * int(i), layers[i]);
+    return m;
+}
+
 Modifier* SceneBuilder::AddModifier(INode* node, Modifier* mod) {
     Object* obj = node->GetObjectRef();
     IDerivedObject* derived = nullptr;

@@ -81,6 +81,8 @@ public:
     // The deck material with some of its bitmap parameters set (name, file path).
     Mtl* DeckMaterial(const std::string& name, const std::vector<std::pair<std::string, std::string>>& bitmaps);
     static BitmapTex* Bitmap(const std::string& path, int channel = 1, int tiling = U_WRAP | V_WRAP);
+    // A layered map with one layer per entry (null: an empty layer), no masks.
+    static Texmap* CompositeMap(const std::vector<Texmap*>& layers);
 
     // Puts the modifier on top of the node's stack (wrapping the object in a derived
     // object when it has none).

@@ -355,6 +355,66 @@ TEST_F(SceneObjects, BitmapCoordinatesAreAnimatableOffsets) {
     bmp->DeleteMe();
 }
 
+TEST_F(SceneObjects, CompositeMapLayersAreSubMapsAndSubAnimatables) {
+    BitmapTex* base = SceneBuilder::Bitmap("base.png");
+    BitmapTex* dirt = SceneBuilder::Bitmap("dirt.png");
+    Texmap* layered = SceneBuilder::CompositeMap({base, nullptr, dirt});
+    BitmapTex* mask = SceneBuilder::Bitmap("mask.png");
+    layered->SetSubTexmap(5, mask);
+    EXPECT_EQ(layered->ClassID(), COMPOSITE_CLASS_ID);
+    ASSERT_EQ(layered->NumSubTexmaps(), 6);
+    const Texmap* expected[] = {base, nullptr, nullptr, nullptr, dirt, mask};
+    const char* names[] = {"Layer 1", "Mask 1", "Layer 2", "Mask 2", "Layer 3", "Mask 3"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(layered->GetSubTexmap(i), expected[i]) << i;
+        EXPECT_EQ(ToUTF8(layered->GetSubTexmapSlotName(i)), names[i]);
+        EXPECT_TRUE(layered->SubTexmapOn(i)) << i;
+    }
+    for (int outside : {-1, 6}) {
+        EXPECT_EQ(layered->GetSubTexmap(outside), nullptr);
+        EXPECT_FALSE(layered->SubTexmapOn(outside));
+        layered->SetSubTexmap(outside, base); // ignored
+    }
+    layered->GetParamBlock(0)->SetValue(2, 0, 0, 2); // "mapEnabled" of layer 3
+    EXPECT_FALSE(layered->SubTexmapOn(4));
+    EXPECT_FALSE(layered->SubTexmapOn(5));
+
+    // From a material, a layer's offsets are reached by name and take controllers;
+    // the map itself refuses one.
+    StdMat2* m = scene.StandardMaterial("Decal");
+    m->SetSubTexmap(ID_DI, layered);
+    Animatable* maps = zyscene::SubAnimByPath(m, {L"Maps"});
+    EXPECT_EQ(zyscene::SubAnimByPath(maps, {L"Diffuse Color"}), layered);
+    EXPECT_FALSE(zyscene::AssignController(maps, L"Diffuse Color", zyscene::FloatKeys({{0, 1.f}})));
+    EXPECT_EQ(m->GetSubTexmap(ID_DI), layered);
+    Animatable* coordinates =
+        zyscene::SubAnimByPath(maps, {L"Diffuse Color", L"Parameters", L"Layer 3", L"Coordinates", L"Parameters"});
+    ASSERT_NE(coordinates, nullptr);
+    ASSERT_TRUE(zyscene::AssignController(coordinates, L"U Offset", zyscene::FloatKeys({{0, 0.f}, {4800, 1.f}})));
+    EXPECT_FLOAT_EQ(dirt->GetUVGen()->GetUOffs(1200), 0.25f);
+    EXPECT_EQ(zyscene::SubAnimByPath(maps, {L"Diffuse Color", L"Parameters", L"Layer 2"}), nullptr);
+
+    // A clone has layers of its own with the same values.
+    auto* copy = static_cast<Texmap*>(CloneRefHierarchy(layered));
+    ASSERT_EQ(copy->NumSubTexmaps(), 6);
+    auto* copiedDirt = static_cast<BitmapTex*>(copy->GetSubTexmap(4));
+    ASSERT_NE(copiedDirt, nullptr);
+    EXPECT_NE(copiedDirt, dirt);
+    EXPECT_FLOAT_EQ(copiedDirt->GetUVGen()->GetUOffs(1200), 0.25f);
+    EXPECT_FALSE(copy->SubTexmapOn(4));
+    copy->SetSubTexmap(0, nullptr);
+    EXPECT_EQ(layered->GetSubTexmap(0), base);
+    copy->DeleteMe();
+
+    // The class directory makes one with a single empty layer.
+    ClassDesc* cd = TheMemInterface().GetClassDirectory().FindClass(TEXMAP_CLASS_ID, COMPOSITE_CLASS_ID);
+    ASSERT_NE(cd, nullptr);
+    auto* made = static_cast<Texmap*>(static_cast<Animatable*>(cd->Create(FALSE)));
+    EXPECT_EQ(made->NumSubTexmaps(), 2);
+    EXPECT_EQ(made->GetSubTexmap(0), nullptr);
+    made->DeleteMe();
+}
+
 TEST_F(SceneObjects, MultiAndDeckMaterials) {
     StdMat2* a = scene.StandardMaterial("a");
     MultiMtl* multi = scene.MultiMaterial("multi", {a, nullptr, a});

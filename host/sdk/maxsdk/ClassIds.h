@@ -67,6 +67,7 @@ constexpr Class_ID DMTL_CLASS_ID(0x0002, 0);
 constexpr Class_ID MULTI_CLASS_ID(0x0200, 0);
 constexpr Class_ID DECK_MTL_CLASS_ID(0xCC02D, 0x5B07B);
 constexpr Class_ID BMTEX_CLASS_ID(0x0240, 0);
+constexpr Class_ID COMPOSITE_CLASS_ID(0x0280, 0);
 constexpr Class_ID STDUV_CLASS_ID(0x0100, 0);
 constexpr Class_ID BLINN_SHADER_CLASS_ID(0x0038, 0);
 constexpr Class_ID LININTERP_FLOAT_CLASS_ID(0x2001, 0);

@@ -94,6 +94,14 @@ const std::string kMissingBone = Scene(std::string(R"({"$id": "m", "name": "m", 
 // The data is fine, the owner's super class is not: nothing may be kept of the data.
 const std::string kAppData = Scene(R"({"name": "a", "appData": [{"class": [1, 2], "superClass": "zz", "subId": 0, "data": "0102"}]})");
 
+// A layered map takes its layer count from "mapList"; the other tables must match it.
+std::string Layered(const std::string& layers) {
+    return Scene(R"({"name": "a", "material": {"type": "standard", "maps": {"maps": [null, {"type": "composite", "layers": )" +
+                 layers + "}, null, null, null, null, null, null, null, null, null, null]}}}");
+}
+const std::string kNoLayers = Layered(R"({"mapList": []})");
+const std::string kMaskCount = Layered(R"({"mapList": [null, null], "mask": [null]})");
+
 const BadCase kCases[] = {
     {"SyntaxError", kSyntax.c_str(), "line 3, column 18", "syntax error"},
     {"WrongType", kWrongType.c_str(), "/nodes/0/hidden", "expected true or false, found string"},
@@ -114,6 +122,8 @@ const BadCase kCases[] = {
     {"MapChannelOutOfRange", kBadMap.c_str(), "/nodes/0/object/maps/0/channel", "map channels"},
     {"UnknownParameter", kUnknownParam.c_str(), "/nodes/0/object/params/brightness", "no parameter \"brightness\""},
     {"ApplicationDataOwner", kAppData.c_str(), "/nodes/0/appData/0/superClass", "hexadecimal identifier"},
+    {"CompositeWithoutLayers", kNoLayers.c_str(), "/nodes/0/material/maps/maps/1/layers/mapList", "at least one layer"},
+    {"CompositeMaskCount", kMaskCount.c_str(), "/nodes/0/material/maps/maps/1/layers/mask", "expected an array of 2"},
     {"BoneIndexOutOfRange", kMissingBone.c_str(), "/nodes/0/object/modifiers/0/weights/0/vertices/0/0/0", "out of range"},
 };
 

@@ -263,6 +263,35 @@ const SceneCase kCases[] = {
          EXPECT_EQ(ToUTF8(bm->bi.Name()), "deck_base.dds");
          EXPECT_EQ(deck->GetParamBlock(0)->GetBitmap(0), nullptr);
      }},
+    {"LayeredMap",
+     [](SceneBuilder& b) {
+         StdMat2* decal = b.StandardMaterial("Decal");
+         BitmapTex* dirt = SceneBuilder::Bitmap("dirt.png", 2);
+         dirt->GetUVGen()->GetParamBlock(0)->SetControllerByID(1, 0, zyscene::FloatKeys({{0, 0.f}, {4800, 0.5f}}), false);
+         Texmap* layered = SceneBuilder::CompositeMap({SceneBuilder::Bitmap("base.png"), nullptr, dirt});
+         layered->SetName(_M("Layers"));
+         layered->SetSubTexmap(3, SceneBuilder::Bitmap("mask.png"));
+         layered->GetParamBlock(0)->SetValue(2, 0, 0, 1); // layer 2 switched off
+         decal->SetSubTexmap(ID_DI, layered);
+     },
+     [] {
+         auto* decal = static_cast<Mtl*>(Host().GetSceneMtls()[0]);
+         Texmap* layered = decal->GetSubTexmap(ID_DI);
+         ASSERT_NE(layered, nullptr);
+         EXPECT_EQ(layered->ClassID(), COMPOSITE_CLASS_ID);
+         EXPECT_EQ(ToUTF8(layered->GetName()), "Layers");
+         ASSERT_EQ(layered->NumSubTexmaps(), 6);
+         const char* files[] = {"base.png", nullptr, nullptr, "mask.png", "dirt.png", nullptr};
+         for (int i = 0; i < 6; ++i) {
+             auto* map = static_cast<BitmapTex*>(layered->GetSubTexmap(i));
+             EXPECT_EQ(map ? ToUTF8(map->GetMapName()) : "", files[i] ? files[i] : "") << i;
+         }
+         EXPECT_TRUE(layered->SubTexmapOn(0));
+         EXPECT_FALSE(layered->SubTexmapOn(2));
+         auto* dirt = static_cast<BitmapTex*>(layered->GetSubTexmap(4));
+         EXPECT_EQ(dirt->GetMapChannel(), 2);
+         EXPECT_FLOAT_EQ(dirt->GetUVGen()->GetVOffs(2400), 0.25f);
+     }},
     {"SharedObjects",
      [](SceneBuilder& b) {
          INode* a = b.Box("A");

@@ -222,6 +222,7 @@ private:
         if (type == "multi") return Multi(c);
         if (type == "deck") return Deck(c);
         if (type == "bitmap") return Bitmap(c);
+        if (type == "composite") return Composite(c);
         if (type == "plugin") return Plugin(c);
         c.Member("type").Fail("unknown object type \"" + type + "\"");
     }
@@ -634,6 +635,20 @@ private:
         b->SetMapName(Wide(c.String("file", "")).c_str());
         if (auto p = c.Optional("coordinates")) Params(b->GetUVGen()->GetParamBlock(0), *p);
         return b;
+    }
+
+    // The layer count is the length of the table "mapList".
+    Texmap* Composite(const JsonCursor& c) {
+        JsonCursor layers = c.Member("layers");
+        layers.ExpectObject();
+        JsonCursor maps = layers.Member("mapList");
+        maps.ExpectArray();
+        if (maps.Size() == 0) maps.Fail("a composite map needs at least one layer");
+        Texmap* m = NewCompositeMap(int(maps.Size()));
+        keeper_.Keep(m);
+        m->SetName(Wide(c.String("name", "")));
+        Params(m->GetParamBlock(0), layers);
+        return m;
     }
 
     // ---- parameter blocks ----

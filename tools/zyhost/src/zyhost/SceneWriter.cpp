@@ -462,6 +462,11 @@ private:
                 return j;
             });
         }
+        if (t->ClassID() == COMPOSITE_CLASS_ID && t->GetParamBlock(0)) {
+            return Shared(t, "map:" + Utf8(t->GetName()), [&] {
+                return Json{{"type", "composite"}, {"name", Utf8(t->GetName())}, {"layers", Params(t->GetParamBlock(0))}};
+            });
+        }
         return Plugin(t);
     }
 
