@@ -142,6 +142,93 @@ TEST_F(ArgParametersTest, AnimatedMaterialColourAndOffsetFollowTheHost)
     }
 }
 
+// The layers of a composite diffuse map: layer 0 gives DIFFUSE_UV_OFFSET,
+// layer 1 DECAL_UV_OFFSET, layer 2 AMBIENT_OCCLUSION_UV_OFFSET. Static offsets
+// are written as the host holds them at time 0; animated ones follow the host at
+// every slider time of their argument, U negated. An empty layer gives (0, 0).
+TEST_F(ArgParametersTest, LayeredMapOffsetsFollowTheHost)
+{
+    struct Layer {
+        bool present;
+        float u, v;
+        std::vector<zyscene::Key<float>> uKeys, vKeys; // empty: not animated
+    };
+    struct Case {
+        const char* name;
+        Layer layers[3];
+    };
+    const Case cases[] = {
+        {"static, decal layer empty",
+         {{true, 0.125f, 0.5f, {}, {}}, {false, 0, 0, {}, {}}, {true, -0.25f, 0.75f, {}, {}}}},
+        {"decal U animated, occlusion U and V on one argument",
+         {{true, 0.125f, 0.5f, {}, {}},
+          {true, 0, -0.5f, {{0, 0.f}, {4800, 0.75f}}, {}},
+          {true, 0, 0, {{0, 0.25f}, {1600, 0.25f}, {4800, -1.f}}, {{960, 0.f}, {2400, 0.5f}, {3200, 0.5f}}}}},
+        {"occlusion V animated alone",
+         {{false, 0, 0, {}, {}}, {true, 0.25f, 0, {}, {}}, {true, 0.375f, 0, {}, {{0, 1.f}, {4800, 0.f}}}}},
+    };
+    const char* const uniforms[] = {"base", "decal", "ao"};
+    constexpr int argument = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host().ResetScene();
+        host().UI().ClearEvents();
+        StdMat2* m = scene().StandardMaterial("Decals");
+        zytest::AttachTestAttrib(m)->desc.defaults =
+            "base={'DIFFUSE_UV_OFFSET'}\r\ndecal={'DECAL_UV_OFFSET'}\r\nao={'AMBIENT_OCCLUSION_UV_OFFSET'}\r\n";
+        std::vector<Texmap*> maps;
+        std::vector<BitmapTex*> bitmaps;
+        for (const Layer& l : c.layers) {
+            BitmapTex* b = l.present ? zyscene::SceneBuilder::Bitmap("maps/layer.png") : nullptr;
+            bitmaps.push_back(b);
+            maps.push_back(b);
+            if (!b)
+                continue;
+            b->GetUVGen()->SetUOffs(l.u, 0);
+            b->GetUVGen()->SetVOffs(l.v, 0);
+            IParamBlock2* uv = b->GetUVGen()->GetParamBlock(0);
+            if (!l.uKeys.empty())
+                ASSERT_TRUE(uv->SetControllerByID(0, 0, argFloat(argument, FloatKeys(l.uKeys)), false));
+            if (!l.vKeys.empty())
+                ASSERT_TRUE(uv->SetControllerByID(1, 0, argFloat(argument, FloatKeys(l.vKeys)), false));
+        }
+        m->SetSubTexmap(ID_DI, zyscene::SceneBuilder::CompositeMap(maps));
+        m->EnableMap(ID_DI, TRUE);
+        scene().Box("Panel")->SetMtl(m);
+
+        setArgument(argument, 0);
+        const zym::Description d = exported("layers.zym");
+        ASSERT_EQ(d.root.materials.size(), 1u);
+        const zym::Material& mat = d.root.materials[0];
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(uniforms[i]);
+            const Layer& l = c.layers[i];
+            const bool animated = !l.uKeys.empty() || !l.vKeys.empty();
+            const zym::Property* p = nullptr;
+            for (const zym::Property& q : animated ? mat.animatedUniforms : mat.uniforms)
+                if (q.name == uniforms[i])
+                    p = &q;
+            ASSERT_TRUE(p);
+            StdUVGen* uv = bitmaps[size_t(i)] ? bitmaps[size_t(i)]->GetUVGen() : nullptr;
+            if (!animated) {
+                ASSERT_EQ(p->type, zym::PropertyType::Vec2f);
+                EXPECT_EQ(p->value[0], uv ? uv->GetUOffs(0) : 0.f);
+                EXPECT_EQ(p->value[1], uv ? uv->GetVOffs(0) : 0.f);
+                continue;
+            }
+            ASSERT_EQ(p->type, zym::PropertyType::AnimatedVec2f);
+            EXPECT_EQ(p->argument, argument);
+            for (TimeValue tau : {-480, 0, 500, 960, 1600, 2000, 2400, 2800, 3200, 4000, 4800, 6000}) {
+                SCOPED_TRACE(tau);
+                setArgument(argument, tau);
+                const auto written = valueAt(*p, double(tau) / 4800.0);
+                EXPECT_NEAR(written[0], -uv->GetUOffs(tau), 1e-5);
+                EXPECT_NEAR(written[1], uv->GetVOffs(tau), 1e-5);
+            }
+        }
+    }
+}
+
 TEST_F(ArgParametersTest, Messages)
 {
     struct Case {
