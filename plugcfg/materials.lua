@@ -153,6 +153,28 @@ materials = {
         misc = { opacity = "blend", depthBias = true, shadowCaster = false },
     },
 
+    -- A base map with a decal and an occlusion layer over it: the diffuse map
+    -- is a layered map (layer 0 base, layer 1 decal, layer 2 occlusion); the
+    -- offsets are the layers' own, for the artist to take from the host map
+    -- with DIFFUSE_UV_OFFSET, DECAL_UV_OFFSET and AMBIENT_OCCLUSION_UV_OFFSET.
+    layered = {
+        shader_name = "layered",
+        uniforms = { diffuseShift = "vec2(0, 0)" },
+        textures = {
+            Diffuse = { tex = "Diffuse Color", channel = 0 },
+            Decal = {
+                tex = "Diffuse Color",
+                channel = 1,
+                uniforms = { decalShift = "vec2(0, 0)" },
+            },
+            AmbientOcclusion = {
+                tex = "Diffuse Color",
+                channel = 2,
+                uniforms = { occlusionShift = "vec2(0, 0)" },
+            },
+        },
+    },
+
     lines = {
         shader_name = "lines",
         uniforms = { lineColor = "vec3(0.2, 0.2, 0.2)" },

@@ -3,6 +3,8 @@
 // example scene end to end.
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -39,6 +41,15 @@ protected:
         r.out = readText(out);
         r.err = readText(err);
         return r;
+    }
+    // The bundled example completed by its script, saved as a scene file.
+    std::string exampleScene()
+    {
+        const std::string scene = path("example-scene.json");
+        const CommandRun made = zyhost("script " + std::string(ZY_PLUGCFG_DIR) + "/scenes/example.json " +
+                                       ZY_PLUGCFG_DIR + "/scenes/example.lua --save " + scene);
+        EXPECT_EQ(made.status, 0) << made.err;
+        return scene;
     }
     std::string sceneFile(const std::string& nodes)
     {
@@ -98,10 +109,8 @@ TEST_F(ExportCommandTest, ErrorsGoToStandardErrorAndNothingIsWritten)
 // writes; it exports without a message, the same bytes every time.
 TEST_F(ExportCommandTest, ExampleSceneExportsCompletely)
 {
-    const std::string scene = path("example-scene.json");
-    const CommandRun made = zyhost("script " + std::string(ZY_PLUGCFG_DIR) + "/scenes/example.json " +
-                                   ZY_PLUGCFG_DIR + "/scenes/example.lua --save " + scene);
-    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string scene = exampleScene();
+    ASSERT_FALSE(HasFailure());
     const CommandRun first = zyhost("export " + scene + " -o " + path("a.zym"));
     ASSERT_EQ(first.status, 0) << first.err;
     const CommandRun second = zyhost("export " + scene + " -o " + path("b.zym"));
@@ -129,6 +138,88 @@ TEST_F(ExportCommandTest, ExampleSceneExportsCompletely)
     EXPECT_GE(d.root.materials.size(), 5u);
     // The bounding-box helper's box, around the vehicle.
     EXPECT_LT(d.root.boundingBox.min[0], d.root.boundingBox.max[0]);
+}
+
+// The example's moving parts reach the file: the door and the road wheel turn
+// on their own arguments by the angles the script keys, the lamp is switched
+// by its argument, the hose is a skin node over its bone chain, the decal layer
+// of the nose's layered map slides on its argument while the occlusion layer
+// stays, and the two smoothed nose panels are drawn.
+TEST_F(ExportCommandTest, ExampleSceneHoldsItsMovingParts)
+{
+    const std::string scene = exampleScene();
+    ASSERT_FALSE(HasFailure());
+    const CommandRun r = zyhost("export " + scene + " -o " + path("example.zym"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const zym::Description d = readChecked(path("example.zym"));
+
+    auto treeNode = [&](const std::string& name) -> const zym::TreeNode* {
+        for (const zym::TreeNode& n : d.nodes)
+            if (n.name == name)
+                return &n;
+        return nullptr;
+    };
+    struct Turning {
+        const char* node;
+        int argument;
+        double degrees; // from the first key to the last
+    };
+    for (const Turning& t : {Turning{"Door", 3, 100}, Turning{"Gear", 0, 180}}) {
+        SCOPED_TRACE(t.node);
+        const zym::TreeNode* n = treeNode(t.node);
+        ASSERT_TRUE(n);
+        EXPECT_EQ(n->kind, zym::Kind::ArgRotationNode);
+        ASSERT_EQ(n->animation.rotationTracks.size(), 1u);
+        const zym::RotationTrack& track = n->animation.rotationTracks[0];
+        EXPECT_EQ(track.argument, t.argument);
+        ASSERT_GE(track.keys.size(), 2u);
+        const zym::Quatd& a = track.keys.front().second;
+        const zym::Quatd& b = track.keys.back().second;
+        const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+        EXPECT_NEAR(2 * std::acos(std::min(1.0, std::fabs(dot))) * 180 / 3.14159265358979, t.degrees, 1e-3);
+    }
+
+    const zym::TreeNode* lamp = treeNode("Warning_Lamp");
+    ASSERT_TRUE(lamp);
+    EXPECT_EQ(lamp->kind, zym::Kind::ArgVisibilityNode);
+    ASSERT_EQ(lamp->visibility.size(), 1u);
+    EXPECT_EQ(lamp->visibility[0].argument, 8);
+    ASSERT_EQ(lamp->visibility[0].ranges.size(), 1u);
+    EXPECT_GT(lamp->visibility[0].ranges[0].first, 0.0); // hidden at the argument's start
+
+    const zym::RenderItem* hose = nullptr;
+    bool nose = false;
+    for (const zym::RenderItem& item : d.renderNodes) {
+        if (item.kind == zym::Kind::SkinNode && item.name == "Hose")
+            hose = &item;
+        nose |= item.name.rfind("Nose_", 0) == 0;
+    }
+    EXPECT_TRUE(nose);
+    ASSERT_TRUE(hose);
+    std::vector<std::string> bones;
+    for (const zym::NodeRef& b : hose->bones)
+        bones.push_back(b.index < d.nodes.size() ? d.nodes[b.index].name : "?");
+    const std::vector<std::string> chain{"Hose_Bone_1", "Hose_Bone_2", "Hose_Bone_3"};
+    ASSERT_EQ(bones.size(), chain.size() + 1) << "the skin's own bone, then the chain";
+    EXPECT_EQ(std::vector<std::string>(bones.begin() + 1, bones.end()), chain);
+
+    const zym::Material* layered = nullptr;
+    for (const zym::Material& m : d.root.materials)
+        if (m.materialName == "layered")
+            layered = &m;
+    ASSERT_TRUE(layered);
+    const zym::Property* decal = nullptr;
+    for (const zym::Property& p : layered->animatedUniforms)
+        decal = p.name == "decalShift" ? &p : decal;
+    ASSERT_TRUE(decal);
+    EXPECT_EQ(decal->type, zym::PropertyType::AnimatedVec2f);
+    EXPECT_EQ(decal->argument, 10);
+    bool occlusion = false;
+    for (const zym::Property& p : layered->uniforms)
+        occlusion |= p.name == "occlusionShift" && p.type == zym::PropertyType::Vec2f;
+    EXPECT_TRUE(occlusion);
+    for (const zym::Property& p : layered->animatedUniforms)
+        EXPECT_NE(p.name, "occlusionShift");
 }
 
 } // namespace

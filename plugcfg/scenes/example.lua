@@ -1,10 +1,11 @@
 -- Completes the bundled example scene for the exporter: the user-defined text
 -- of every node and the engine materials of the host materials. example.json
 -- holds the vehicle's hierarchy, meshes (smoothing groups, two map channels),
--- shapes, helpers, lights and host materials (a multi/sub-object material with
--- an empty slot, a two-sided material, a deck material, bitmaps with texture
--- transforms) and no plug-in object; this script adds what the exporter reads
--- on top of them. ./scripts/example.sh runs it with the plug-ins loaded:
+-- shapes, helpers, lights, a bone chain with a skinned hose and host materials
+-- (a multi/sub-object material with an empty slot, a two-sided material, a deck
+-- material, bitmaps with texture transforms, a composite map of three layers)
+-- and no plug-in object; this script adds what the exporter reads on top of
+-- them, the argument-keyed animation included. ./scripts/example.sh runs it with the plug-ins loaded:
 --
 --   zyhost script plugcfg/scenes/example.json plugcfg/scenes/example.lua \
 --       --save out/example-scene.json
@@ -95,3 +96,65 @@ setValue(tint, {0.8, 0.9, 1}, 0)
 setValue(tint, {1, 0.4, 0.2}, 4800)
 setAnimate(false)
 
+
+-- Moving parts, each on an argument of its own: the door swings open on
+-- argument 3 (the hull's "door" property names the same argument), the road
+-- wheel turns on argument 0, the warning lamp shows from the middle of
+-- argument 8.
+text("Door", 'TYPE = "renderable"')
+text("Gear", 'TYPE = "renderable"')
+text("Warning_Lamp", 'TYPE = "renderable"')
+
+-- Keys a new argument-keyed controller on one argument: `keys` are
+-- {time, value} pairs, set in animation mode on the argument's own track.
+local function keyOnArgument(controller, argument, keys)
+    SetCurrentArgument(argument)
+    AppendCurrentArgument(controller)
+    ActivateCurrentArgument(controller)
+    setAnimate(true)
+    for _, key in ipairs(keys) do
+        setValue(controller, key[2], key[1])
+    end
+    setAnimate(false)
+end
+
+local swing = CreateRotationArgLinkCtrl()
+assert(assignController(getNodeByName("Door"), "Transform/Rotation", swing))
+keyOnArgument(swing, 3, {
+    { 0, { axis = { 0, 0, 1 }, angle = 0 } },
+    { 4800, { axis = { 0, 0, 1 }, angle = 100 } },
+})
+
+local wheel = CreateRotationArgLinkCtrl()
+assert(assignController(getNodeByName("Gear"), "Transform/Rotation", wheel))
+keyOnArgument(wheel, 0, {
+    { 0, { axis = { 0, 1, 0 }, angle = 0 } },
+    { 2400, { axis = { 0, 1, 0 }, angle = 90 } },
+    { 4800, { axis = { 0, 1, 0 }, angle = 180 } },
+})
+
+local shown = CreateVisibilityArgLinkCtrl()
+assert(setController(getNodeByName("Warning_Lamp"), "visibility", shown))
+keyOnArgument(shown, 8, { { 2400, 1 } })
+
+-- The hose is skinned to a chain of three bones (the Skin modifier's weights
+-- are in example.json); the engine draws it as a skin node.
+text("Hose", 'TYPE = "renderable"')
+
+-- The nose is two panels smoothed across their seam. Their material layers a
+-- decal and an occlusion map over the base map; the decal slides along U and V
+-- on argument 10, the occlusion map stays where the host map puts it. The
+-- composite map names its layers from 1: "Layer 2" is the decal layer (the
+-- material tool's layer 1).
+text("Nose_Upper", 'TYPE = "renderable", SMOOTH_NORMALS = 1')
+text("Nose_Lower", 'TYPE = "renderable", SMOOTH_NORMALS = 1')
+local decals = getMaterialByName("Decals")
+SetMaterial(decals, "layered")
+SetUserUniforms(decals, "decalShift = {'DECAL_UV_OFFSET'};\r\nocclusionShift = {'AMBIENT_OCCLUSION_UV_OFFSET'}")
+local decalCoordinates = "Maps/Diffuse Color/Parameters/Layer 2/Coordinates/Parameters/"
+local slideU = CreateFloatArgLinkCtrl()
+local slideV = CreateFloatArgLinkCtrl()
+assert(assignController(decals, decalCoordinates .. "U Offset", slideU))
+assert(assignController(decals, decalCoordinates .. "V Offset", slideV))
+keyOnArgument(slideU, 10, { { 0, 0 }, { 4800, 0.5 } })
+keyOnArgument(slideV, 10, { { 0, 0 }, { 2400, 0.25 }, { 4800, 0.25 } })
