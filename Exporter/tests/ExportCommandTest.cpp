@@ -121,7 +121,7 @@ TEST_F(ExportCommandTest, ExampleSceneExportsCompletely)
     std::vector<std::string> connectors;
     for (const zym::Connector& c : d.connectors)
         connectors.push_back(c.name);
-    EXPECT_EQ(connectors, (std::vector<std::string>{"Turret_Pivot", "Hook_Muzzle", "Hook_Tow"}));
+    EXPECT_EQ(connectors, (std::vector<std::string>{"Turret_Pivot", "Hook_Muzzle", "Hook_Tow", "Hose_Nozzle"}));
     bool lod = false, number = false, lines = false, segments = false, shell = false;
     for (const zym::TreeNode& n : d.nodes)
         lod |= n.kind == zym::Kind::LodNode;

@@ -40,8 +40,10 @@ text("Fender_Right", 'TYPE = "renderable", mirrored = "yes"')
 text("Rails", 'TYPE = "collision_line"')
 text("Antenna", 'TYPE = "renderable"')
 
--- The model's bounding box; argument key times are scaled to 100 frames.
-text("Bounds", 'TYPE = "bounding_box", maxFrame = 100, NO_CONNECTOR = 1')
+-- The model's bounding box; argument key times are scaled to 100 frames. A
+-- model with bones needs it, so example.json carries this text itself (the
+-- plain scene exports too):
+--   Bounds: TYPE = "bounding_box", maxFrame = 100, NO_CONNECTOR = 1
 
 -- Two levels of detail, nearest first whatever the order here.
 text("Lod", 'TYPE = "lod_root", Lod_Low = vec2(50, 200), Lod_High = vec2(0, 50)')
@@ -138,8 +140,11 @@ assert(setController(getNodeByName("Warning_Lamp"), "visibility", shown))
 keyOnArgument(shown, 8, { { 2400, 1 } })
 
 -- The hose is skinned to a chain of three bones (the Skin modifier's weights
--- are in example.json); the engine draws it as a skin node.
+-- are in example.json); the engine draws it as a skin node. The nozzle at its
+-- end is an attachment point, which also keeps the bones in use when the
+-- plain scene is exported without engine materials.
 text("Hose", 'TYPE = "renderable"')
+text("Hose_Nozzle", 'kind = "fuel", flow = 40')
 
 -- The nose is two panels smoothed across their seam. Their material layers a
 -- decal and an occlusion map over the base map; the decal slides along U and V
