@@ -1,6 +1,7 @@
 #include "zyhost/BatchExport.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,13 @@ std::string DefaultExportPath(const std::string& input) {
     std::size_t dot = input.find_last_of('.');
     bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
     return (hasExtension ? input.substr(0, dot) : input) + ".zym";
+}
+
+// The cores this process may run on (taskset, a container's CPU set), at least 1.
+std::size_t UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return std::size_t(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // A path as a worker's argument: one starting with '-' would read as an option.
@@ -132,8 +140,7 @@ public:
         std::error_code ec;
         if (fs::is_directory(folders.configDir, ec))
             workerOptions_.insert(workerOptions_.end(), {"--config", AsArgument(folders.configDir)});
-        unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        jobs_ = std::min<std::size_t>(args.jobs > 0 ? std::size_t(args.jobs) : cores, plan_.size());
+        jobs_ = std::min<std::size_t>(args.jobs > 0 ? std::size_t(args.jobs) : UsableCores(), plan_.size());
     }
 
     int Run() {
