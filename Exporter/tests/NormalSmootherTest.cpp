@@ -110,7 +110,7 @@ osg::Vec3f normalOf(const model::RenderNode& node, uint32_t v)
     return {p[0], p[1], p[2]};
 }
 
-// A random scene: a few controls (some chained, some flat or tiny), nodes whose
+// A random scene: a few controls (some chained, some flat or tiny, some far off), nodes whose
 // vertices sit on shared sites with jitter around the 0.001 tolerance, random
 // group masks, two-sided nodes (doubled, complemented masks), nodes collapsed
 // to a point, nodes without normals and lists of the wrong length.
@@ -135,6 +135,14 @@ struct RandomScene {
                                      : kind < 0.2 ? osg::Vec3d{1e-3, 1e-3, 1e-3} // tiny but sound
                                                   : osg::Vec3d{uniform(0.5, 2), uniform(0.5, 2), uniform(-2, 2)};
             m = osg::Mat4d::scale(scale) * m * osg::Mat4d::translate({uniform(-1, 1), 0, uniform(-1, 1)});
+            // Far away now and then: where doubles are 0.125 apart, and where the
+            // grids' cell numbers stop growing (2^48 cells of 0.0015), with the
+            // sites of x = 0.02 straddling that edge by their jitter.
+            const double place = uniform(0, 1);
+            if (place < 0.1)
+                m = osg::Mat4d::translate({281474976710656.0 * 0.0015 - 0.02 + 0.0001, 0, 0});
+            else if (place < 0.15)
+                m = m * osg::Mat4d::translate({-1e15, 0, 0});
             auto t = std::make_unique<model::TransformNode>(m);
             controls.push_back(t.get());
             model::Node* parent = controls.size() > 1 && uniform(0, 1) < 0.3 ? controls[pick(controls.size() - 1)]
