@@ -92,24 +92,31 @@ public:
             }
     }
 
-    // Calls f(c, e) once for every two equal classes c < e. The classes are
-    // visited in bucket order, so most of what a query reads lies next to what
-    // the one before read.
-    template <class F>
-    void forEachEqualPair(F&& f) const
+    // Whether each class equals any other. The classes are visited in bucket
+    // order, so most of what one search reads lies next to what the one before
+    // read; most classes of a mesh equal no other and need no further search.
+    std::vector<uint8_t> withEqual(uint32_t classCount) const
     {
-        for (uint32_t m = 0; m < classAt_.size(); ++m) {
-            const uint32_t c = classAt_[m];
-            forEachEqual(c, [&](uint32_t e) {
-                if (e > c)
-                    f(c, e);
-            });
-        }
+        std::vector<uint8_t> out(classCount, 0);
+        for (const uint32_t c : classAt_)
+            out[c] = visitEqual(c, [](uint32_t) { return true; });
+        return out;
     }
 
     // Calls f(e) for every other class e equal to class c (not a lonely one).
     template <class F>
     void forEachEqual(uint32_t c, F&& f) const
+    {
+        visitEqual(c, [&](uint32_t e) {
+            f(e);
+            return false;
+        });
+    }
+
+    // Calls stop(e) for the other classes e equal to class c until it returns
+    // true; returns whether it did.
+    template <class Stop>
+    bool visitEqual(uint32_t c, Stop&& stop) const
     {
         const float* p = rows_.data() + size_t(slotOf_[c]) * stride_;
         int64_t lo[3], hi[3];
@@ -129,8 +136,10 @@ public:
                 }
         for (int i = 0; i < n; ++i)
             for (uint32_t m = starts_[buckets[i]]; m < starts_[buckets[i] + 1]; ++m)
-                if (classAt_[m] != c && equalRows(p, rows_.data() + size_t(m) * stride_, stride_))
-                    f(classAt_[m]);
+                if (classAt_[m] != c && equalRows(p, rows_.data() + size_t(m) * stride_, stride_) &&
+                    stop(classAt_[m]))
+                    return true;
+        return false;
     }
 
 private:
@@ -253,37 +262,34 @@ CornerRows weldDistinctCorners(DistinctCorners& corners)
     const uint32_t classCount = corners.classes.count;
     const std::vector<uint32_t>& first = corners.firstCorner;
 
-    // Every two equal classes, the lower first, ascending: meshes have few.
-    std::vector<std::pair<uint32_t, uint32_t>> pairs;
-    grid.forEachEqualPair([&](uint32_t c, uint32_t e) { pairs.emplace_back(c, e); });
-    std::sort(pairs.begin(), pairs.end());
+    const std::vector<uint8_t> withEqual = grid.withEqual(classCount);
 
     // Queries, in the order of their first corners.
     std::vector<uint8_t> query(classCount, 0), claimed(classCount, 0);
-    for (size_t p = 0, c = 0; c < classCount; ++c) {
-        const bool isQuery = !claimed[c];
-        query[c] = isQuery;
-        for (; p < pairs.size() && pairs[p].first == c; ++p)
-            if (isQuery)
-                claimed[pairs[p].second] = 1;
+    for (uint32_t c = 0; c < classCount; ++c) {
+        if (claimed[c])
+            continue;
+        query[c] = 1;
+        if (withEqual[c])
+            grid.forEachEqual(c, [&](uint32_t e) {
+                if (e > c)
+                    claimed[e] = 1;
+            });
     }
 
     // For every claimed class, the queries equal to it, ascending.
-    std::vector<std::pair<uint32_t, uint32_t>> claims; // (claimed class, query)
-    for (const auto& [a, b] : pairs) {
-        if (query[a] && !query[b])
-            claims.emplace_back(b, a);
-        else if (query[b] && !query[a])
-            claims.emplace_back(a, b);
+    std::vector<uint32_t> claimStart(classCount + 1, 0), claimers;
+    for (uint32_t c = 0; c < classCount; ++c) {
+        claimStart[c] = uint32_t(claimers.size());
+        if (query[c])
+            continue;
+        grid.forEachEqual(c, [&](uint32_t d) {
+            if (query[d])
+                claimers.push_back(d);
+        });
+        std::sort(claimers.begin() + claimStart[c], claimers.end());
     }
-    std::sort(claims.begin(), claims.end());
-    std::vector<uint32_t> claimStart(classCount + 1, 0), claimers(claims.size());
-    for (size_t k = 0; k < claims.size(); ++k) {
-        ++claimStart[claims[k].first + 1];
-        claimers[k] = claims[k].second;
-    }
-    for (uint32_t c = 0; c < classCount; ++c)
-        claimStart[c + 1] += claimStart[c];
+    claimStart[classCount] = uint32_t(claimers.size());
 
     // Survivors: the queries, in class order (the order of their first corners).
     std::vector<uint32_t> survivorOf(classCount, kNone), survivors;

@@ -63,28 +63,32 @@ public:
                 order_[fill[bucketOf_[i]]++] = i;
     }
 
+    // Whether any later vertex matches each vertex. The vertices are visited
+    // in bucket order, so most of what one search reads lies next to what the
+    // one before read; most vertices of a mesh match none and need no claims.
+    std::vector<uint8_t> withLaterMatch(uint32_t count) const
+    {
+        std::vector<uint8_t> out(count, 0);
+        for (const uint32_t v : order_) {
+            uint32_t buckets[27];
+            const int bucketCount = bucketsAround(vertex(v), buckets);
+            for (int i = 0; i < bucketCount && !out[v]; ++i) {
+                const uint32_t* first = order_.data() + starts_[buckets[i]];
+                const uint32_t* last = order_.data() + starts_[buckets[i] + 1];
+                for (first = std::upper_bound(first, last, v); first != last && !out[v]; ++first)
+                    out[v] = matches(vertex(v), vertex(*first));
+            }
+        }
+        return out;
+    }
+
     // Calls claim(w) for every vertex w > v that matches v.
     template <class Claim>
     void forEachMatch(uint32_t v, Claim&& claim) const
     {
         const float* p = vertex(v);
-        int64_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-        for (uint32_t a = 0; a < axes_; ++a) {
-            lo[a] = cellOf(double(p[a]) - reach_);
-            hi[a] = cellOf(double(p[a]) + reach_);
-        }
-        const uint32_t part = partBits(p);
         uint32_t buckets[27];
-        int bucketCount = 0;
-        int64_t cell[3];
-        for (cell[0] = lo[0]; cell[0] <= hi[0]; ++cell[0])
-            for (cell[1] = lo[1]; cell[1] <= hi[1]; ++cell[1])
-                for (cell[2] = lo[2]; cell[2] <= hi[2]; ++cell[2]) {
-                    const uint32_t b = bucket(cell, part);
-                    // Two neighbouring cells may share a bucket; scan it once.
-                    if (bucketCount < 27 && std::find(buckets, buckets + bucketCount, b) == buckets + bucketCount)
-                        buckets[bucketCount++] = b;
-                }
+        const int bucketCount = bucketsAround(p, buckets);
         // Candidates lie anywhere in the vertex array: fetch them all before
         // testing any, so the memory reads overlap.
         candidates_.clear();
@@ -103,6 +107,28 @@ public:
     }
 
 private:
+    // The buckets of the cells a query around p reaches, each once.
+    int bucketsAround(const float* p, uint32_t* buckets) const
+    {
+        int64_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        for (uint32_t a = 0; a < axes_; ++a) {
+            lo[a] = cellOf(double(p[a]) - reach_);
+            hi[a] = cellOf(double(p[a]) + reach_);
+        }
+        const uint32_t part = partBits(p);
+        int bucketCount = 0;
+        int64_t cell[3];
+        for (cell[0] = lo[0]; cell[0] <= hi[0]; ++cell[0])
+            for (cell[1] = lo[1]; cell[1] <= hi[1]; ++cell[1])
+                for (cell[2] = lo[2]; cell[2] <= hi[2]; ++cell[2]) {
+                    const uint32_t b = bucket(cell, part);
+                    // Two neighbouring cells may share a bucket; scan it once.
+                    if (bucketCount < 27 && std::find(buckets, buckets + bucketCount, b) == buckets + bucketCount)
+                        buckets[bucketCount++] = b;
+                }
+        return bucketCount;
+    }
+
     bool matches(const float* a, const float* b) const
     {
         if (hasPart_ && partBits(a) != partBits(b))
@@ -190,8 +216,9 @@ WeldResult weldVertices(std::vector<float>& data, uint32_t& count, std::vector<u
                     largest = std::max(largest, std::fabs(double(data[size_t(i) * stride + a])));
         const double cellTolerance = std::max({tolerance, largest * 1e-12, 1e-30});
         const WeldGrid grid(data.data(), count, layout, tolerance, cellTolerance, searchable);
+        const std::vector<uint8_t> withLaterMatch = grid.withLaterMatch(count);
         for (uint32_t v = 0; v < count; ++v) {
-            if (!searchable[v] || target[v] != kNone)
+            if (!withLaterMatch[v] || target[v] != kNone)
                 continue;
             // Later claims overwrite earlier ones: the last query wins.
             grid.forEachMatch(v, [&](uint32_t w) { target[w] = v; });
