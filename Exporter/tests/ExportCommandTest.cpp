@@ -140,11 +140,11 @@ TEST_F(ExportCommandTest, ExampleSceneExportsCompletely)
     EXPECT_LT(d.root.boundingBox.min[0], d.root.boundingBox.max[0]);
 }
 
-// The example's moving parts reach the file: the door and the road wheel turn
-// on their own arguments by the angles the script keys, the lamp is switched
-// by its argument, the hose is a skin node over its bone chain, the decal layer
-// of the nose's layered map slides on its argument while the occlusion layer
-// stays, and the two smoothed nose panels are drawn.
+// The example's moving parts reach the file: the door, the road wheel and the
+// hose's middle bone turn on their own arguments by the angles the script keys,
+// the lamp is switched by its argument, the hose is a skin node over its bone
+// chain, the decal layer of the nose's layered map slides on its argument while
+// the occlusion layer stays, and the two smoothed nose panels are drawn.
 TEST_F(ExportCommandTest, ExampleSceneHoldsItsMovingParts)
 {
     const std::string scene = exampleScene();
@@ -161,14 +161,17 @@ TEST_F(ExportCommandTest, ExampleSceneHoldsItsMovingParts)
     };
     struct Turning {
         const char* node;
+        zym::Kind kind;
         int argument;
         double degrees; // from the first key to the last
     };
-    for (const Turning& t : {Turning{"Door", 3, 100}, Turning{"Gear", 0, 180}}) {
+    for (const Turning& t : {Turning{"Door", zym::Kind::ArgRotationNode, 3, 100},
+                             Turning{"Gear", zym::Kind::ArgRotationNode, 0, 180},
+                             Turning{"Hose_Bone_2", zym::Kind::ArgAnimatedBone, 9, 45}}) {
         SCOPED_TRACE(t.node);
         const zym::TreeNode* n = treeNode(t.node);
         ASSERT_TRUE(n);
-        EXPECT_EQ(n->kind, zym::Kind::ArgRotationNode);
+        EXPECT_EQ(n->kind, t.kind);
         ASSERT_EQ(n->animation.rotationTracks.size(), 1u);
         const zym::RotationTrack& track = n->animation.rotationTracks[0];
         EXPECT_EQ(track.argument, t.argument);

@@ -145,6 +145,13 @@ keyOnArgument(shown, 8, { { 2400, 1 } })
 -- plain scene is exported without engine materials.
 text("Hose", 'TYPE = "renderable"')
 text("Hose_Nozzle", 'kind = "fuel", flow = 40')
+-- The middle bone bends the hose on argument 9.
+local bend = CreateRotationArgLinkCtrl()
+assert(assignController(getNodeByName("Hose_Bone_2"), "Transform/Rotation", bend))
+keyOnArgument(bend, 9, {
+    { 0, { axis = { 0, 0, 1 }, angle = 0 } },
+    { 4800, { axis = { 0, 0, 1 }, angle = 45 } },
+})
 
 -- The nose is two panels smoothed across their seam. Their material layers a
 -- decal and an occlusion map over the base map; the decal slides along U and V
