@@ -5,6 +5,7 @@
 //   zyhost [options] script FILE SCRIPT.lua [--save OUT]
 //   zyhost [options] export FILE [-o OUT.zym]
 //   zyhost [options] export FILE... [--out-dir DIR] [--jobs N] [--timeout SECONDS]
+//   zyhost [options] import ASSET -o SCENE.json [--materials RULES] [--args CLIP=N]...
 //   zyhost [options] options
 //   zyhost [options] overlay FILE [--select NODE]...
 //   zyhost --version; -h/--help on the program and on every command (on standard output)
