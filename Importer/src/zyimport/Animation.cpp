@@ -71,13 +71,21 @@ struct Rest {
     ScaleValue scale;
 };
 
+// Tolerance below which a key changes nothing (the exporter's for float values).
+constexpr float kStill = 1e-5f;
+
+// Each track builder answers null when every key leaves the node at rest: formats
+// give every animated node all three kinds of keys, most of them constant.
 Control* PositionTrack(const aiNodeAnim& ch, double duration, const Rest& rest) {
     std::map<TimeValue, Point3> keys;
+    bool still = true;
     for (unsigned k = 0; k < ch.mNumPositionKeys; ++k) {
         const aiVector3D& v = ch.mPositionKeys[k].mValue;
-        keys[KeyTime(ch.mPositionKeys[k].mTime, duration)] = HostPoint(aiVector3D(Finite(v.x), Finite(v.y), Finite(v.z))) - rest.position;
+        const Point3 offset = HostPoint(aiVector3D(Finite(v.x), Finite(v.y), Finite(v.z))) - rest.position;
+        still = still && offset.Equals(Point3(0, 0, 0), kStill);
+        keys[KeyTime(ch.mPositionKeys[k].mTime, duration)] = offset;
     }
-    return zyscene::PositionKeys(Keys(keys));
+    return still ? nullptr : zyscene::PositionKeys(Keys(keys));
 }
 
 Control* RotationTrack(const aiNodeAnim& ch, double duration, const Rest& rest) {
@@ -91,20 +99,26 @@ Control* RotationTrack(const aiNodeAnim& ch, double duration, const Rest& rest) 
             (finite ? HostRotation(q) : rest.rotation) * Inverse(rest.rotation);
     }
     std::vector<zyscene::Key<Quat>> list = Keys(keys);
-    for (std::size_t i = 1; i < list.size(); ++i) list[i].v.MakeClosest(list[i - 1].v);
-    return zyscene::RotationKeys(list);
+    bool still = true;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) list[i].v.MakeClosest(list[i - 1].v);
+        still = still && std::fabs(std::fabs(list[i].v.w) - 1.f) <= kStill;
+    }
+    return still ? nullptr : zyscene::RotationKeys(list);
 }
 
 Control* ScaleTrack(const aiNodeAnim& ch, double duration, const Rest& rest) {
     const Point3& r = rest.scale.s;
     auto ratio = [](float s, float base) { return base != 0 ? Finite(s, base) / base : 1.f; };
     std::map<TimeValue, ScaleValue> keys;
+    bool still = true;
     for (unsigned k = 0; k < ch.mNumScalingKeys; ++k) {
         const Point3 s = HostScale(ch.mScalingKeys[k].mValue);
-        keys[KeyTime(ch.mScalingKeys[k].mTime, duration)] =
-            ScaleValue(Point3(ratio(s.x, r.x), ratio(s.y, r.y), ratio(s.z, r.z)));
+        const Point3 factor(ratio(s.x, r.x), ratio(s.y, r.y), ratio(s.z, r.z));
+        still = still && factor.Equals(Point3(1, 1, 1), kStill);
+        keys[KeyTime(ch.mScalingKeys[k].mTime, duration)] = ScaleValue(factor);
     }
-    return zyscene::ScaleKeys(Keys(keys));
+    return still ? nullptr : zyscene::ScaleKeys(Keys(keys));
 }
 
 class NodeAnimation {
@@ -119,16 +133,15 @@ public:
     // Adds the clip's channel as one track per kind of key it has.
     void Add(const Clip& clip, const aiNodeAnim& ch) {
         const double duration = clip.animation->mDuration;
-        if (ch.mNumPositionKeys) Track(position_, CTRL_POSITION_CLASS_ID, ARGLINK_POSITION_CLASS_ID, clip, PositionTrack(ch, duration, rest_));
-        if (ch.mNumRotationKeys) Track(rotation_, CTRL_ROTATION_CLASS_ID, ARGLINK_ROTATION_CLASS_ID, clip, RotationTrack(ch, duration, rest_));
-        if (ch.mNumScalingKeys) {
-            if (!rest_.scale.q.IsIdentity() && !scaleAxisReported_) {
-                scaleAxisReported_ = true;
-                ctx_.Warn(ToUTF8(node_->GetName()), "its rest scale has a turned stretch axis; scale keys are taken "
-                                                    "along the node's axes");
-            }
-            Track(scale_, CTRL_SCALE_CLASS_ID, ARGLINK_SCALE_CLASS_ID, clip, ScaleTrack(ch, duration, rest_));
+        Track(position_, CTRL_POSITION_CLASS_ID, ARGLINK_POSITION_CLASS_ID, clip, PositionTrack(ch, duration, rest_));
+        Track(rotation_, CTRL_ROTATION_CLASS_ID, ARGLINK_ROTATION_CLASS_ID, clip, RotationTrack(ch, duration, rest_));
+        Control* scale = ScaleTrack(ch, duration, rest_);
+        if (scale && !rest_.scale.q.IsIdentity() && !scaleAxisReported_) {
+            scaleAxisReported_ = true;
+            ctx_.Warn(ToUTF8(node_->GetName()), "its rest scale has a turned stretch axis; scale keys are taken "
+                                                "along the node's axes");
         }
+        Track(scale_, CTRL_SCALE_CLASS_ID, ARGLINK_SCALE_CLASS_ID, clip, scale);
     }
 
     // Puts the argument-keyed controllers that got tracks in place.
@@ -142,6 +155,7 @@ public:
 
 private:
     void Track(IArgLinkCtrl*& ctrl, SClass_ID super, Class_ID id, const Clip& clip, Control* track) {
+        if (!track) return;
         if (!ctrl) {
             Control* plain = super == CTRL_POSITION_CLASS_ID   ? tm_->GetPositionController()
                              : super == CTRL_ROTATION_CLASS_ID ? tm_->GetRotationController()
