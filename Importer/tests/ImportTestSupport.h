@@ -29,7 +29,40 @@ inline const std::string kModels = "/usr/share/assimp/models";
 
 inline MemInterface& host() { return TheMemInterface(); }
 
-class ImportTest : public ::testing::Test {
+// Reads a written file; fails the test when `zym check` finds a problem.
+inline zym::Description readChecked(const std::string& file) {
+    const std::vector<std::uint8_t> bytes = zym::readFileBytes(file);
+    const std::vector<zym::Problem> problems = zym::checkFile(bytes);
+    EXPECT_TRUE(problems.empty()) << file << ": byte " << problems.front().offset << ": " << problems.front().message;
+    return zym::readDescription(bytes);
+}
+
+// A temporary folder per test that holds the plug-in configuration: the
+// repository's catalogue and value functions, and no options file (the
+// exporter's defaults, model scale 1).
+class FolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("zyimport_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        for (const char* file : {"materials.lua", "aux_func.lua"})
+            std::filesystem::copy_file(std::string(ZY_PLUGCFG_DIR) + "/" + file, dir_ / file);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+
+    std::filesystem::path dir_;
+};
+
+// The host with the build's plug-ins loaded once for the suite.
+class ImportTest : public FolderTest {
 protected:
     static void SetUpTestSuite() {
         loader_ = new zyhost::PluginLoader(host().GetClassDirectory());
@@ -42,29 +75,16 @@ protected:
         loader_ = nullptr;
     }
     void SetUp() override {
+        FolderTest::SetUp();
         ASSERT_TRUE(loader_->Errors().empty()) << loader_->Errors().front();
         host().ResetScene();
         host().UI().SetEcho(false);
         host().UI().ClearEvents();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zyimport_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        // The repository's catalogue and value functions, and no options file: the
-        // exporter's defaults (model scale 1).
-        for (const char* file : {"materials.lua", "aux_func.lua"})
-            std::filesystem::copy_file(std::string(ZY_PLUGCFG_DIR) + "/" + file, dir_ / file);
         host().SetDir(APP_PLUGCFG_DIR, FromUTF8(dir_.string()));
     }
     void TearDown() override {
         host().ResetScene();
-        std::filesystem::remove_all(dir_);
-    }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
+        FolderTest::TearDown();
     }
 
     // Exports the host's scene through the exporter plug-in's script function;
@@ -85,16 +105,7 @@ protected:
         return errors;
     }
 
-    // Reads a written file; fails the test when `zym check` finds a problem.
-    static zym::Description readChecked(const std::string& file) {
-        const std::vector<std::uint8_t> bytes = zym::readFileBytes(file);
-        const std::vector<zym::Problem> problems = zym::checkFile(bytes);
-        EXPECT_TRUE(problems.empty()) << file << ": byte " << problems.front().offset << ": " << problems.front().message;
-        return zym::readDescription(bytes);
-    }
-
     static zyhost::PluginLoader* loader_;
-    std::filesystem::path dir_;
 };
 
 inline zyhost::PluginLoader* ImportTest::loader_ = nullptr;

@@ -1,10 +1,13 @@
 #include "zyimport/AssetReader.h"
 
 #include <assimp/postprocess.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <filesystem>
+#include <functional>
 
 #include "zy/ExtException.h"
 #include "zyimport/ObjFastReader.h"
@@ -19,6 +22,47 @@ namespace {
 constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
                             aiProcess_ValidateDataStructure;
 
+// Assimp's readers and its scene's destructor walk the node tree recursively,
+// some 2 KB of stack a level, and a file decides its depth (a glTF node costs
+// some 15 bytes of text). Reading and freeing run on a thread whose stack grows
+// with the file (up to 4 GB of address space, touched only as far as used), so
+// that nesting cannot exhaust it.
+constexpr std::size_t kBaseStack = std::size_t(64) << 20;
+constexpr std::size_t kStackPerByte = 160;
+constexpr std::size_t kMaxStack = std::size_t(4) << 30;
+
+std::size_t StackFor(std::size_t inputBytes) {
+    return std::min(kMaxStack, kBaseStack + std::min(inputBytes, kMaxStack / kStackPerByte) * kStackPerByte);
+}
+
+// Runs work on a thread with a stack of the given size and waits for it; its
+// exceptions come back to the caller. Without such a thread it runs here.
+void WithStack(std::size_t stackBytes, const std::function<void()>& work) {
+    struct Job {
+        const std::function<void()>* work;
+        std::exception_ptr error;
+    } job{&work, nullptr};
+    auto run = [](void* p) -> void* {
+        auto* j = static_cast<Job*>(p);
+        try {
+            (*j->work)();
+        } catch (...) {
+            j->error = std::current_exception();
+        }
+        return nullptr;
+    };
+    pthread_attr_t attr;
+    pthread_t thread;
+    const bool made = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, stackBytes) == 0 &&
+                      pthread_create(&thread, &attr, run, &job) == 0;
+    pthread_attr_destroy(&attr);
+    if (made)
+        pthread_join(thread, nullptr);
+    else
+        run(&job);
+    if (job.error) std::rethrow_exception(job.error);
+}
+
 } // namespace
 
 AssetReader::AssetReader() {
@@ -27,21 +71,32 @@ AssetReader::AssetReader() {
     importer_.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
 }
 
+AssetReader::~AssetReader() {
+    try {
+        WithStack(stack_, [&] { importer_.FreeScene(); });
+    } catch (...) {
+    }
+}
+
 const aiScene& AssetReader::ReadFile(const std::string& path) {
     // Plain OBJ files (the usual form of very large meshes) take the fast reader.
     std::string ext = std::filesystem::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (ext == ".obj" && (own_ = ReadPlainObj(path))) return *own_;
-    return Checked(importer_.ReadFile(path, kSteps), path);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    stack_ = StackFor(ec ? 0 : std::size_t(size));
+    const aiScene* scene = nullptr;
+    WithStack(stack_, [&] { scene = importer_.ReadFile(path, kSteps); });
+    return Checked(scene, path);
 }
 
 const aiScene& AssetReader::ReadMemory(const void* data, std::size_t size, const std::string& hint,
                                        const std::string& name) {
-    return Checked(importer_.ReadFileFromMemory(data, size, kSteps, hint.c_str()), name);
-}
-
-bool AssetReader::CanRead(const std::string& extension) const {
-    return importer_.IsExtensionSupported("." + extension);
+    stack_ = StackFor(size);
+    const aiScene* scene = nullptr;
+    WithStack(stack_, [&] { scene = importer_.ReadFileFromMemory(data, size, kSteps, hint.c_str()); });
+    return Checked(scene, name);
 }
 
 const aiScene& AssetReader::Checked(const aiScene* scene, const std::string& name) {
@@ -49,8 +104,8 @@ const aiScene& AssetReader::Checked(const aiScene* scene, const std::string& nam
         std::string why = importer_.GetErrorString();
         ZY_THROWF("%s: %s", name.c_str(), why.empty() ? "the file could not be read" : why.c_str());
     }
-    if (!scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
-        ZY_THROWF("%s: the file holds no complete scene", name.c_str());
+    // A scene without meshes (a skeleton, lights) is a scene all the same.
+    if (!scene->mRootNode) ZY_THROWF("%s: the file holds no scene", name.c_str());
     return *scene;
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <new>
+#include <set>
 
 #include "mem/MemInterface.h"
 #include "zy/ExtException.h"
@@ -57,9 +58,12 @@ ImportReport Import(Read read, const std::string& name, const ImportOptions& opt
 } // namespace
 
 bool IsAssetFile(const std::string& path) {
-    const std::string ext = Extension(path);
-    if (ext.empty() || ext == "json" || ext == "zym") return false;
-    return AssetReader().CanRead(ext);
+    // The formats studios hand over, whose readers in Assimp are well exercised.
+    // Assimp reads many more, but some trust the counts in a file's header (an
+    // OFF file of 300 bytes can ask for 15 GB and minutes of work): a format
+    // joins this list once it is tested on real and on hostile files.
+    static const std::set<std::string> kFormats = {"gltf", "glb", "fbx", "obj", "dae", "zae", "3ds"};
+    return kFormats.count(Extension(path)) > 0;
 }
 
 ImportReport ImportAsset(const std::string& path, const ImportOptions& options, MemInterface& host) {

@@ -1,6 +1,5 @@
 #pragma once
-// Import of common 3D formats (glTF, FBX, OBJ, Collada, 3DS and whatever else
-// Assimp reads) into the in-memory host's scene, built from the host's own
+// Import of common 3D formats (glTF, FBX, OBJ, Collada, 3DS, read by Assimp) into the in-memory host's scene, built from the host's own
 // objects as an artist would build it: nodes with their hierarchy and names,
 // meshes, standard materials with bitmaps, the material tool's attribute,
 // lights, bones, Skin modifiers and argument-keyed animation. Plug-in objects
@@ -31,8 +30,9 @@ struct ImportReport {
     std::vector<std::string> notes;
 };
 
-// True when the path's extension names a format this library imports (scene
-// files of zyhost, ".json", are not among them).
+// True when the path's extension (any case) names a format this library
+// imports: glTF (.gltf, .glb), FBX, OBJ, Collada (.dae, .zae) and 3DS. Scene
+// files of zyhost (.json) are not among them.
 bool IsAssetFile(const std::string& path);
 
 // Builds the asset into the host's current scene (which is emptied first).
