@@ -10,6 +10,7 @@
 #
 # Targets: zycore_path_fuzzer host_fuzz_chunks zymutils_parse_fuzzer
 #          zym_fuzz_reader zym_fuzz_description zyhost_fuzz_scene
+#          zyimport_fuzz_import
 set -euo pipefail
 usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; }
 if [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ]; then

@@ -59,7 +59,7 @@ TEST_F(AnimationTest, ClipsDriveArgumentsInFileOrderUnlessNamed) {
         EXPECT_EQ(rotation[0].name, "Spin");
         // The parent is not animated: its controllers stay the host's own.
         EXPECT_TRUE(Tracks(door->GetParentNode()->GetTMController()->GetPositionController()).empty());
-        const std::string said = "clip \"Open\" (2.000000 s) drives argument " + std::to_string(c.open);
+        const std::string said = "clip \"Open\" (2 s) drives argument " + std::to_string(c.open);
         EXPECT_NE(std::find(report_.notes.begin(), report_.notes.end(), said), report_.notes.end()) << said;
     }
 }

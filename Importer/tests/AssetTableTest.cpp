@@ -6,6 +6,7 @@
 // exported model also lies where the asset itself puts its vertices (the
 // importer's axis turn and the exporter's axis swap cancel).
 #include <assimp/Importer.hpp>
+#include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
@@ -167,6 +168,7 @@ struct AssetScene {
 
 AssetScene ReadAsset(const std::string& file) {
     Assimp::Importer importer;
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_USE_COLLADA_NAMES, true); // as the importer names nodes
     const aiScene* scene = importer.ReadFile(file, aiProcess_Triangulate | aiProcess_SortByPType);
     EXPECT_TRUE(scene) << importer.GetErrorString();
     AssetScene a;

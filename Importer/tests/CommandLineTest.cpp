@@ -30,7 +30,7 @@ TEST_F(CommandLineTest, ImportSavesASceneThatKeepsNamesAndShowsArguments) {
     const Outcome imported = zyhost({"import", path("door.gltf"), "-o", path("door.json"), "--args", "Spin=4"});
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out, path("door.json") + "\n");
-    EXPECT_NE(imported.err.find("clip \"Spin\" (1.000000 s) drives argument 4"), std::string::npos) << imported.err;
+    EXPECT_NE(imported.err.find("clip \"Spin\" (1 s) drives argument 4"), std::string::npos) << imported.err;
 
     // The saved scene loads again (plug-in objects included) and shows the clips.
     const Outcome shown = zyhost({"scene", path("door.json")});

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "scene/SceneBuilder.h"
 #include "shared/IArgLinkCtrl.h"
@@ -195,8 +196,9 @@ void BuildAnimation(BuildContext& ctx) {
     std::map<INode*, std::vector<std::pair<const Clip*, const aiNodeAnim*>>> channels;
     for (const Clip& clip : clips) {
         const aiAnimation& a = *clip.animation;
-        ctx.Note("clip \"" + clip.name + "\" (" + std::to_string(a.mTicksPerSecond > 0 ? a.mDuration / a.mTicksPerSecond : a.mDuration) +
-                 " s) drives argument " + std::to_string(clip.argument));
+        std::ostringstream seconds;
+        seconds << (a.mTicksPerSecond > 0 ? a.mDuration / a.mTicksPerSecond : a.mDuration);
+        ctx.Note("clip \"" + clip.name + "\" (" + seconds.str() + " s) drives argument " + std::to_string(clip.argument));
         if (a.mNumMeshChannels > 0 || a.mNumMorphMeshChannels > 0)
             ctx.Warn(clip.name, "its mesh and morph animation is not imported");
         for (unsigned c = 0; c < a.mNumChannels; ++c) {

@@ -1,5 +1,6 @@
 #include "zyimport/AssetReader.h"
 
+#include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <pthread.h>
 
@@ -69,6 +70,8 @@ AssetReader::AssetReader() {
     // FBX pivots folded into each node's transform, not left as extra nodes
     // ("$AssimpFbx$" helpers) between the asset's own.
     importer_.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
+    // Collada nodes by the names artists gave them, not by their document ids.
+    importer_.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_USE_COLLADA_NAMES, true);
 }
 
 AssetReader::~AssetReader() {
