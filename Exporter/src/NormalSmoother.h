@@ -68,7 +68,6 @@ public:
     void smooth();
 
     const std::vector<SmoothEntry>& entries() const noexcept { return entries_; }
-    size_t registrations() const noexcept { return registered_.size(); }
 
 private:
     struct Registration {
