@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "ScriptLimits.h"
 
@@ -283,10 +284,115 @@ int boundedSort(lua_State* L)
     return callOriginal(L);
 }
 
-// table.maxn(t): the largest positive numeric key, charged per entry.
+// ---- traversal ----
+
+// The head of a table as Lua 5.1.5 lays it out: the public interface cannot
+// tell how many slots a traversal has to step over, and a table keeps its size
+// when its entries are set to nil, so a nearly empty table can make every
+// `next` scan a million slots. Only the two sizes are read.
+struct LuaTableHead {
+    void* gcNext;
+    unsigned char type, marked, flags, log2Nodes;
+    void* metatable;
+    void* array;
+    void* nodes;
+    void* lastFree;
+    void* gcList;
+    int arraySize;
+};
+static_assert(LUA_VERSION_NUM == 501 && std::string_view(LUA_RELEASE) == "Lua 5.1.5",
+              "LuaTableHead mirrors the table head of Lua 5.1.5");
+
+struct TableSlots {
+    double array = 0; // the array part: keys 1..array
+    double nodes = 1; // the hash part
+};
+
+TableSlots slotsOf(lua_State* L, int index)
+{
+    const auto* head = static_cast<const LuaTableHead*>(lua_topointer(L, index));
+    return {double(std::max(head->arraySize, 0)), std::ldexp(1.0, std::min<int>(head->log2Nodes, 31))};
+}
+
+// Where a traversal stands after `key` (at `index`): -1 before the first slot
+// (nil), k - 1 for a key k of the array part, NaN for a key of the hash part.
+double arrayPosition(lua_State* L, int index, const TableSlots& slots)
+{
+    if (lua_isnil(L, index))
+        return -1;
+    if (lua_type(L, index) == LUA_TNUMBER) {
+        const double k = lua_tonumber(L, index);
+        if (k == std::floor(k) && k >= 1 && k <= slots.array)
+            return k - 1;
+    }
+    return std::nan("");
+}
+
+// next(t [, key]), charged for the slots it steps over (upvalue 1: the
+// library's next; upvalue 2: a weak table holding, per table, the last key of
+// the hash part this function returned). Steps within the array part are
+// charged exactly. The first step into the hash part, or a step from a hash
+// key other than the last one returned, is charged the whole hash part; a
+// traversal that goes on from where it stopped is then charged one unit per
+// step, so `pairs` over any table costs its size once, while repeated
+// `next(t)` on a big, nearly empty table runs out of budget. The charge comes
+// after the step, which a table's own size bounds.
+int boundedNext(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_settop(L, 2);
+    const TableSlots slots = slotsOf(L, 1);
+    const double from = arrayPosition(L, 2, slots);
+    bool goesOn = false;
+    if (std::isnan(from)) {
+        lua_pushvalue(L, 1);
+        lua_rawget(L, lua_upvalueindex(2));
+        goesOn = lua_rawequal(L, -1, 2);
+        lua_pop(L, 1);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 2); // t, key, next key, value
+    const double to = arrayPosition(L, 3, slots);
+    if (!std::isnan(to) && !lua_isnil(L, 3)) {
+        ScriptLimits::charge(L, to - from);
+    } else {
+        if (!std::isnan(from))
+            ScriptLimits::charge(L, slots.array - 1 - from + slots.nodes);
+        else
+            ScriptLimits::charge(L, goesOn ? 1 : slots.nodes);
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 3);
+        lua_rawset(L, lua_upvalueindex(2));
+    }
+    if (lua_isnil(L, 3))
+        return 1;
+    return 2;
+}
+
+// pairs(t): the charged next (upvalue 1), t, nil.
+int boundedPairs(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushnil(L);
+    return 3;
+}
+
+// Charges a walk over every slot of the table at `index`.
+void chargeFullTraversal(lua_State* L, int index)
+{
+    const TableSlots slots = slotsOf(L, index);
+    ScriptLimits::charge(L, slots.array + slots.nodes);
+}
+
+// table.maxn(t): the largest positive numeric key, charged per slot.
 int chargedMaxn(lua_State* L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
+    chargeFullTraversal(L, 1);
     lua_Number largest = 0;
     lua_pushnil(L);
     while (lua_next(L, 1)) {
@@ -304,6 +410,7 @@ int chargedForeach(lua_State* L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
     luaL_checktype(L, 2, LUA_TFUNCTION);
+    chargeFullTraversal(L, 1);
     lua_settop(L, 2);
     lua_pushnil(L);
     while (lua_next(L, 1)) {
@@ -349,6 +456,22 @@ void boundLibraries(lua_State* L)
         lua_setfield(L, library, "foreach");
     }
     lua_pop(L, 1);
+
+    lua_getglobal(L, "next");
+    if (lua_isfunction(L, -1)) {
+        lua_newtable(L);
+        lua_createtable(L, 0, 1);
+        lua_pushliteral(L, "kv");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        lua_pushcclosure(L, &boundedNext, 2);
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, "next");
+        lua_pushcclosure(L, &boundedPairs, 1);
+        lua_setglobal(L, "pairs");
+    } else {
+        lua_pop(L, 1);
+    }
 }
 
 } // namespace lu

@@ -1,6 +1,6 @@
 #pragma once
-// Lua 5.1's string and table libraries run loops in C, where the count hook of
-// ScriptLimits never looks. This wraps the functions whose cost untrusted text
+// Lua 5.1's string and table libraries and its table traversal run loops in
+// C, where the count hook of ScriptLimits never looks. This wraps the functions whose cost untrusted text
 // could make unbounded without VM instructions or allocations, so that they
 // charge their work to the evaluation's budget (ScriptLimits::charge) before
 // it is done:
@@ -21,12 +21,16 @@
 //   shift, table.foreachi the elements it visits, table.concat two units per
 //   element and table.sort four per comparison (its comparator is wrapped);
 // - table.maxn and table.foreach are replaced by versions that charge every
-//   entry they visit.
+//   slot of the table they walk;
+// - next (and pairs, which hands it out) charges the slots each step passes
+//   over: a table emptied by setting its entries to nil keeps its size, and
+//   a fresh `next(t)` on it would scan all of it for free.
 #include <lua.hpp>
 
 namespace lu {
 
-// Replaces the functions in the state's string and table library tables.
+// Replaces the functions in the state's string and table library tables, and
+// the global next and pairs.
 // Allocates: call on a fresh state or in protected mode.
 void boundLibraries(lua_State* L);
 

@@ -237,7 +237,8 @@ TEST_F(ParseTest, LibraryWorkIsChargedToTheBudget)
     for (const char* name : {"hostile-cpu-tinsert.txt", "hostile-cpu-maxn.txt", "hostile-cpu-sort.txt",
                              "hostile-cpu-concat.txt", "hostile-cpu-rep.txt", "hostile-pat-backref.txt",
                              "hostile-pat-balance.txt", "hostile-pat-plain-find.txt", "hostile-pat-known.txt",
-                             "hostile-pat-qm.txt"})
+                             "hostile-pat-qm.txt", "hostile-cpu-next-array.txt", "hostile-cpu-pairs-hash.txt",
+                             "hostile-cpu-maxn-sparse.txt"})
         EXPECT_THAT([&] { fieldsOf(corpusText(name)); },
                     throwsMessageStartingWith("Parser error:evaluation stopped after 20000000 instructions"))
             << name;
@@ -246,11 +247,17 @@ TEST_F(ParseTest, LibraryWorkIsChargedToTheBudget)
         "a = (function() local t = {} for i = 1, 1000 do table.insert(t, 1, i) end table.sort(t) "
         "return table.concat(t, ',', 1, 3) .. table.maxn(t) end)(), "
         "b = ('key = value'):match('^(%w+)%s*=%s*(.-)%s*$'), c = ('a,b,,c'):gsub(',+', ';'), "
-        "d = (function() local n = 0 for w in ('one two three'):gmatch('%a+') do n = n + 1 end return n end)()");
+        "d = (function() local n = 0 for w in ('one two three'):gmatch('%a+') do n = n + 1 end return n end)(), "
+        // Traversals, whole and step by step, of a table with both parts.
+        "e = (function() local t, n = {}, 0 for i = 1, 1000 do t[i] = i t['k' .. i] = i end "
+        "for r = 1, 20 do for k, v in pairs(t) do n = n + v end end "
+        "local k = next(t) while k do n = n + t[k] k = next(t, k) end return n end)()");
     EXPECT_THAT(fields.at("a"), ElementsAre("string", "1,2,31000"));
     EXPECT_THAT(fields.at("b"), ElementsAre("string", "key"));
     EXPECT_THAT(fields.at("c"), ElementsAre("string", "a;b;c"));
     EXPECT_THAT(fields.at("d"), ElementsAre("float", "3"));
+    constexpr int kSumOfBothParts = 2 * 1000 * 1001 / 2;
+    EXPECT_THAT(fields.at("e"), ElementsAre("float", std::to_string(21 * kSumOfBothParts)));
 }
 
 // What a text hands over is copied out of Lua; those copies are bounded too,
