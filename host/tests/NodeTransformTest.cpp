@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <pthread.h>
 
+#include "OnSmallStack.h"
 #include "scene/SceneBuilder.h"
 
 namespace {
@@ -99,19 +99,6 @@ TEST_F(NodeTransform, StandInTransformControllersKeepThePlacement) {
 }
 
 } // namespace
-
-// Runs f on a thread with a stack of 256 KiB, where recursion over a few
-// thousand levels would overflow.
-template <class F>
-void OnSmallStack(F f) {
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 256 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, [](void* p) -> void* { (*static_cast<F*>(p))(); return nullptr; }, &f), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
 
 // Hierarchies deeper than the stack could hold one frame per level: world
 // matrices, deleting a subtree and resetting the scene all work without

@@ -2,6 +2,7 @@
 // the errors that name the wrong place.
 #include <gtest/gtest.h>
 
+#include "OnSmallStack.h"
 #include "ZymTestSupport.h"
 #include "zym/FileReader.h"
 #include "zym/Checker.h"
@@ -108,6 +109,19 @@ TEST(JsonDescription, TextKeepsFloatsShortAndExact)
     const std::string text = jsonText(dumped);
     EXPECT_NE(text.find("\"value\":0.1}"), std::string::npos) << text;
     EXPECT_EQ(Json::parse(text), dumped);
+}
+
+// Arrays nested thousands deep over an object are written without recursion
+// (on a small stack) and read back equal; short nested arrays stay on a line.
+TEST(JsonDescription, TextOfDeeplyNestedArraysNeedsNoDeepStack)
+{
+    constexpr std::size_t kDepth = 3000;
+    const Json value = Json::parse(R"({"short": [[1, 2], [], ["a"]], "deep": )" + std::string(kDepth, '[') +
+                                   R"({"leaf": 1})" + std::string(kDepth, ']') + "}");
+    std::string text;
+    OnSmallStack([&] { text = jsonText(value); }, 64 * 1024);
+    EXPECT_EQ(Json::parse(text), value);
+    EXPECT_NE(text.find(R"("short": [[1,2],[],["a"]])"), std::string::npos) << text.substr(0, 200);
 }
 
 } // namespace

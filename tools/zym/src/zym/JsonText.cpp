@@ -7,25 +7,44 @@ namespace {
 
 constexpr std::size_t kLineWidth = 100;
 
-bool holdsObject(const Json& j)
+std::string oneLineText(const Json& j)
 {
-    for (const Json& e : j)
-        if (e.is_object() || (e.is_array() && holdsObject(e)))
-            return true;
-    return false;
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 // Small values go on one line: scalars, empty containers, arrays of numbers
-// whatever their length, and anything short without nested objects.
+// whatever their length, and anything short without nested objects. The
+// length is summed from the scalars with a stack, stopping at the first
+// nested object or once past the line: each value costs a bounded look,
+// however deep or long it is.
 bool oneLine(const Json& j)
 {
     if (!j.is_structured() || j.empty())
         return true;
-    if (holdsObject(j))
-        return false;
-    const bool flatArray =
-        j.is_array() && std::all_of(j.begin(), j.end(), [](const Json& e) { return !e.is_structured(); });
-    return flatArray || j.dump(-1, ' ', false, Json::error_handler_t::replace).size() <= kLineWidth;
+    if (j.is_array() && std::all_of(j.begin(), j.end(), [](const Json& e) { return !e.is_structured(); }))
+        return true;
+    std::size_t length = 0;
+    std::vector<const Json*> pending{&j};
+    while (!pending.empty()) {
+        const Json& container = *pending.back();
+        pending.pop_back();
+        length += 2; // the brackets
+        for (auto it = container.begin(); it != container.end(); ++it) {
+            if (it->is_object())
+                return false;
+            if (it != container.begin())
+                ++length; // the comma
+            if (container.is_object())
+                length += oneLineText(Json(it.key())).size() + 1; // the key and its colon
+            if (it->is_array())
+                pending.push_back(&*it);
+            else
+                length += oneLineText(*it).size();
+            if (length > kLineWidth)
+                return false;
+        }
+    }
+    return true;
 }
 
 // Without recursion: a frame per open container, however deep the value nests.
@@ -39,7 +58,7 @@ void write(const Json& top, std::string& out)
     std::vector<Frame> stack;
     auto put = [&](const Json& j, std::size_t depth) {
         if (oneLine(j)) {
-            out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
+            out += oneLineText(j);
             return;
         }
         out += j.is_array() ? "[\n" : "{\n";
