@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <unordered_set>
 
 #include "maxsdk/Object.h"
 #include "mem/ClassDirectory.h"
 
 INode* NewMemNode(MemInterface& host, bool root); // Node.cpp
 void SetNodeTarget(INode* node, INode* target);
-void ClearNodeTarget(INode* node, INode* gone);
 
 namespace {
 
@@ -145,7 +145,6 @@ MemInterface::MemInterface()
 }
 
 MemInterface::~MemInterface() {
-    resetting_ = true;
     sceneMtls_->Clear();
     root_->DeleteMe();
     root_ = nullptr;
@@ -221,9 +220,10 @@ bool MemInterface::IsSelected(INode* node) const {
     return std::find(selection_.begin(), selection_.end(), node) != selection_.end();
 }
 
-void MemInterface::NodeGone(INode* node) {
-    std::erase(selection_, node);
-    if (root_ && !resetting_) ForEachNode(root_, [node](INode* n) { ClearNodeTarget(n, node); });
+void MemInterface::NodesGone(const std::vector<INode*>& nodes) {
+    if (selection_.empty()) return;
+    const std::unordered_set<INode*> gone(nodes.begin(), nodes.end());
+    std::erase_if(selection_, [&](INode* n) { return gone.count(n) != 0; });
 }
 
 MtlBaseLib& MemInterface::GetSceneMtls() { return *sceneMtls_; }
@@ -282,13 +282,11 @@ void MemInterface::SetNodeTarget(INode* node, INode* target) {
 
 void MemInterface::ResetScene() {
     BroadcastNotification(NOTIFY_SYSTEM_PRE_RESET);
-    resetting_ = true;
     selection_.clear();
     sceneMtls_->Clear();
     root_->DeleteMe();
     root_ = NewMemNode(*this, true);
     root_->SetName(_M("Scene Root"));
-    resetting_ = false;
     ui_.Reset();
     time_ = 0;
     animating_ = false;

@@ -104,7 +104,8 @@ public:
 
     // ---- used by the in-memory classes ----
     bool IsSelected(INode* node) const;
-    void NodeGone(INode* node);
+    // A node and its whole subtree are being deleted: one call for all of them.
+    void NodesGone(const std::vector<INode*>& nodes);
 
 private:
     friend int GetTicksPerFrame();
@@ -143,7 +144,6 @@ private:
     std::unique_ptr<SceneMtls> sceneMtls_;
     std::unique_ptr<MtlParams> mtlParams_;
     std::unique_ptr<MemClassDirectory> classes_;
-    bool resetting_ = false;
     std::vector<GUP*> gups_;
 };
 

@@ -1,5 +1,6 @@
 // Scene nodes: hierarchy, transform and visibility controllers, object, material.
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "maxsdk/Mtl.h"
@@ -18,11 +19,22 @@ public:
 
     ~MemNode() override {
         // The descendants go first, children before their parents, from a
-        // list rather than by recursion, so a hierarchy of any depth can go.
+        // list rather than by recursion, so a hierarchy of any depth can go;
+        // the host hears of the whole subtree at once.
         std::vector<MemNode*> descendants = DetachDescendants();
-        for (auto it = descendants.rbegin(); it != descendants.rend(); ++it) (*it)->DeleteMe();
+        if (!goneTold_) {
+            std::vector<INode*> gone(descendants.begin(), descendants.end());
+            gone.push_back(this);
+            host_.NodesGone(gone);
+        }
+        for (auto it = descendants.rbegin(); it != descendants.rend(); ++it) {
+            (*it)->goneTold_ = true;
+            (*it)->DeleteMe();
+        }
         if (parent_) parent_->RemoveChild(this);
-        host_.NodeGone(this);
+        // Whatever looked at this node now looks at nothing.
+        SetTarget(nullptr);
+        for (MemNode* looker : lookers_) looker->target_ = nullptr;
     }
 
     void GetClassName(MSTR& s) override { s = _M("Node"); }
@@ -108,7 +120,11 @@ public:
     Mtl* GetMtl() override { return mtl_; }
     void SetMtl(Mtl* m) override { ReplaceReference(kMtl, m); }
     INode* GetTarget() override { return target_; }
-    void SetTarget(INode* target) { target_ = target; }
+    void SetTarget(INode* target) {
+        if (target_) static_cast<MemNode*>(target_)->lookers_.erase(this);
+        target_ = target;
+        if (target_) static_cast<MemNode*>(target_)->lookers_.insert(this);
+    }
 
     int IsNodeHidden(BOOL) override { return hidden_; }
     void Hide(BOOL onOff) override { hidden_ = onOff != 0; }
@@ -151,10 +167,6 @@ public:
     }
     // Nodes belong to the scene tree, not to whoever references them.
     void MaybeAutoDelete() override {}
-
-    void NotifyTargetGone(INode* node) {
-        if (target_ == node) target_ = nullptr;
-    }
 
 protected:
     void SetReference(int i, RefTargetHandle rtarg) override {
@@ -224,6 +236,8 @@ private:
     Mtl* mtl_ = nullptr;
     Control* vis_ = nullptr;
     INode* target_ = nullptr;
+    std::unordered_set<MemNode*> lookers_; // the nodes whose target this is
+    bool goneTold_ = false;                // the host heard of it with an ancestor
     bool lookingAt_ = false;
     Point3 offsetPos_;
     Quat offsetRot_;
@@ -241,5 +255,3 @@ private:
 INode* NewMemNode(MemInterface& host, bool root) { return new MemNode(host, root); }
 
 void SetNodeTarget(INode* node, INode* target) { static_cast<MemNode*>(node)->SetTarget(target); }
-
-void ClearNodeTarget(INode* node, INode* gone) { static_cast<MemNode*>(node)->NotifyTargetGone(gone); }

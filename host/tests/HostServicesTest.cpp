@@ -87,6 +87,38 @@ TEST_F(HostServices, SelectionNotifiesRegisteredCallbacks) {
     EXPECT_EQ(counter.count, 2);
 }
 
+// Deleting a subtree forgets its nodes, and only those, in the selection
+// (whose order stays) and as targets other nodes look at; links to nodes
+// deleted or looked away from leave nothing behind.
+TEST_F(HostServices, DeletedSubtreeLeavesSelectionAndTargets) {
+    INode* keep = scene.Node("keep");
+    INode* top = scene.Node("top");
+    INode* mid = scene.Node("mid", nullptr, top);
+    INode* leaf = scene.Node("leaf", nullptr, mid);
+    INode* other = scene.Node("other");
+    host.SetNodeTarget(keep, leaf);  // from outside into the subtree
+    host.SetNodeTarget(other, keep); // outside it
+    host.SetNodeTarget(mid, other);  // from inside out
+    host.SetNodeTarget(leaf, mid);   // inside it
+    for (INode* n : {leaf, keep, mid, other}) host.SelectNode(n, 0);
+    host.DeleteNode(top);
+    EXPECT_EQ(keep->GetTarget(), nullptr);
+    EXPECT_EQ(other->GetTarget(), keep);
+    ASSERT_EQ(host.GetSelNodeCount(), 2);
+    EXPECT_EQ(host.GetSelNode(0), keep);
+    EXPECT_EQ(host.GetSelNode(1), other);
+
+    INode* fresh = scene.Node("fresh");
+    host.SetNodeTarget(keep, other);
+    host.SetNodeTarget(keep, fresh);
+    host.DeleteNode(other); // it looked at keep
+    EXPECT_EQ(keep->GetTarget(), fresh);
+    host.DeleteNode(keep);
+    host.DeleteNode(fresh);
+    EXPECT_EQ(host.GetRootNode()->NumberOfChildren(), 0);
+    EXPECT_EQ(host.GetSelNodeCount(), 0);
+}
+
 struct TextOverlay : RedrawViewsCallback {
     void proc(Interface* ip) override {
         GraphicsWindow* gw = ip->GetActiveViewExp().getGW();
