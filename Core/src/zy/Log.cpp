@@ -4,8 +4,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
-#include <deque>
+#include <list>
 #include <mutex>
+#include <new>
 #include <semaphore>
 #include <thread>
 #include <unistd.h>
@@ -81,10 +82,13 @@ zy::string utcNow()
 class Logger {
 public:
     // Never destroyed, so that messages written while the process ends stay
-    // safe; shutdown() closes the files and stops the writer thread.
+    // safe; shutdown() closes the files and stops the writer thread. It lives
+    // in static storage and holds no memory once shut down, so a library
+    // holding this copy of the runtime leaves nothing behind when unloaded.
     static Logger& instance()
     {
-        static Logger* logger = new Logger;
+        alignas(Logger) static unsigned char storage[sizeof(Logger)];
+        static Logger* logger = new (storage) Logger;
         return *logger;
     }
 
@@ -157,6 +161,7 @@ public:
         for (Output& output : outputs_)
             closeOutput(output);
         outputs_.clear();
+        outputs_.shrink_to_fit();
         updateOutputState();
     }
 
@@ -398,7 +403,7 @@ private:
     std::atomic<bool> async_{false};
     std::mutex queueMutex_;
     std::condition_variable queueChanged_; // room made, or queue drained
-    std::deque<Message> queue_;
+    std::list<Message> queue_; // unlike a deque, holds no memory while empty
     std::counting_semaphore<> pending_{0};
     std::thread writer_;
     bool writing_ = false;

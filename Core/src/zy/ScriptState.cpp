@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "zy/ExtException.h"
@@ -20,7 +21,9 @@ constexpr size_t kReadPiece = 4096;
 
 // The process-wide table from state to its name and sandbox level. Never
 // destroyed, so states closed while the process ends can still remove
-// themselves. The sandbox level lives here rather than in the Lua registry,
+// themselves; it lives in static storage and gives its memory back when the
+// last state goes, so a library holding this copy of the runtime leaves
+// nothing behind when it is unloaded. The sandbox level lives here rather than in the Lua registry,
 // which scripts can reach (and change) through debug.getregistry().
 struct StateEntry {
     zy::string name;
@@ -34,7 +37,8 @@ struct StateRegistry {
 
 StateRegistry& stateRegistry()
 {
-    static StateRegistry* registry = new StateRegistry;
+    alignas(StateRegistry) static unsigned char storage[sizeof(StateRegistry)];
+    static StateRegistry* registry = new (storage) StateRegistry;
     return *registry;
 }
 
@@ -244,6 +248,8 @@ void destroyState(lua_State* L)
         StateRegistry& registry = stateRegistry();
         std::lock_guard lock(registry.mutex);
         registry.states.erase(L);
+        if (registry.states.empty())
+            decltype(registry.states)().swap(registry.states);
     }
     log::writef("Lua", log::TRACE, "Deleted state \"%s\" - %p", name.c_str(), static_cast<void*>(L));
     lua_close(L);
