@@ -2,10 +2,27 @@
 # fatal with an exit status no tool of ours uses, leaks are reported, and
 # UndefinedBehaviorSanitizer prints where. Tests get them, and so do the
 # programs they start.
+# Leaks inside third-party libraries are suppressed in cmake/lsan-suppressions.txt.
 set(ZY_SANITIZER_ENVIRONMENT
   "ASAN_OPTIONS=detect_leaks=1:exitcode=86:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
-  "LSAN_OPTIONS=exitcode=86"
+  "LSAN_OPTIONS=exitcode=86:suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86")
+
+# zy_test_starts_qt(<tests...>): the tests (or programs they run) start a Qt
+# application. Under the sanitizers their allocations keep whole stacks (slower,
+# but Qt's libraries have no frame pointers), so that the suppression of Qt's
+# own start-up leak matches only that.
+function(zy_test_starts_qt)
+  if(NOT ZY_SANITIZE)
+    return()
+  endif()
+  foreach(test ${ARGN})
+    if(TEST ${test})
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+        "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0")
+    endif()
+  endforeach()
+endfunction()
 
 # zy_add_gtest(<name> SOURCES <files...> LIBS <targets...> [WORKING_DIRECTORY <dir>])
 # Builds one GoogleTest executable and registers it with CTest.
