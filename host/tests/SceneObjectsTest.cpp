@@ -385,7 +385,9 @@ TEST_F(SceneObjects, CompositeMapLayersAreSubMapsAndSubAnimatables) {
     m->SetSubTexmap(ID_DI, layered);
     Animatable* maps = zyscene::SubAnimByPath(m, {L"Maps"});
     EXPECT_EQ(zyscene::SubAnimByPath(maps, {L"Diffuse Color"}), layered);
-    EXPECT_FALSE(zyscene::AssignController(maps, L"Diffuse Color", zyscene::FloatKeys({{0, 1.f}})));
+    Control* refused = zyscene::FloatKeys({{0, 1.f}});
+    EXPECT_FALSE(zyscene::AssignController(maps, L"Diffuse Color", refused));
+    refused->DeleteMe();
     EXPECT_EQ(m->GetSubTexmap(ID_DI), layered);
     Animatable* coordinates =
         zyscene::SubAnimByPath(maps, {L"Diffuse Color", L"Parameters", L"Layer 3", L"Coordinates", L"Parameters"});
