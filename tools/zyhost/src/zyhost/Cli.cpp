@@ -100,7 +100,7 @@ int RunCli(const std::vector<std::string>& args, const CliDefaults& defaults, st
         ->check(positive);
 
     ImportArgs importArgs;
-    CLI::App* importer = app.add_subcommand("import", "builds a scene from a 3D asset (glTF, FBX, OBJ, Collada, 3DS ...) "
+    CLI::App* importer = app.add_subcommand("import", "builds a scene from a 3D asset (glTF, FBX, OBJ, Collada, 3DS) "
                                                       "and saves it as a scene file");
     importer->add_option("ASSET", importArgs.asset, "the asset file")->required()->type_name("");
     importer->add_option("-o,--output", importArgs.output, "the scene file to write")->required()->type_name("SCENE.json");
