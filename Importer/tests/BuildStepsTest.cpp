@@ -2,6 +2,7 @@
 // objects: the bitmap slots and the catalogue material the rules choose, light
 // colours and directions in world space, and skins of at most four weights.
 #include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <map>
@@ -67,6 +68,39 @@ TEST_F(BuildStepsTest, TexturesGoOnTheirSlotsAndRulesChooseTheEngineMaterial) {
     for (int i = 0; i < host().GetSceneMtls().Count(); ++i)
         if (Mtl* other = static_cast<Mtl*>(host().GetSceneMtls()[i]); other != m && other->NumSubMtls() == 0)
             EXPECT_EQ(EngineMaterial(other), "default") << ToUTF8(other->GetName());
+}
+
+// A texture's UV transform on the bitmap maps every vertex's coordinates where
+// Assimp itself puts them when it bakes the transform into the coordinates.
+TEST_F(BuildStepsTest, TextureTransformsMapCoordinatesAsTheAssetDoes) {
+    SKIP_WITHOUT("glTF2/textureTransform/TextureTransformTest.gltf");
+    zyimport::ImportAsset(asset, {}, host());
+    Assimp::Importer plain, baked;
+    const aiScene* before = plain.ReadFile(asset, aiProcess_Triangulate);
+    const aiScene* after = baked.ReadFile(asset, aiProcess_Triangulate | aiProcess_TransformUVCoords);
+    ASSERT_TRUE(before && after);
+    ASSERT_EQ(before->mNumMeshes, after->mNumMeshes);
+    int checked = 0;
+    for (unsigned i = 0; i < before->mNumMeshes; ++i) {
+        const aiMesh& a = *before->mMeshes[i];
+        const aiMesh& b = *after->mMeshes[i];
+        const std::string name = before->mMaterials[a.mMaterialIndex]->GetName().C_Str();
+        Mtl* m = MaterialNamed(name);
+        ASSERT_TRUE(m) << name;
+        auto* bitmap = static_cast<BitmapTex*>(m->GetSubTexmap(1));
+        if (!bitmap || !a.HasTextureCoords(0)) continue;
+        SCOPED_TRACE(name);
+        Matrix3 transform;
+        bitmap->GetUVTransform(transform);
+        for (unsigned v = 0; v < a.mNumVertices; ++v) {
+            const Point3 uv = Point3(a.mTextureCoords[0][v].x, a.mTextureCoords[0][v].y, 0) * transform;
+            const aiVector3D& expected = b.mTextureCoords[0][v];
+            EXPECT_NEAR(uv.x, expected.x, 1e-4f) << "vertex " << v;
+            EXPECT_NEAR(uv.y, expected.y, 1e-4f) << "vertex " << v;
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 6);
 }
 
 // Lights shine where the asset's shine: the host spot's -Z, turned by its object

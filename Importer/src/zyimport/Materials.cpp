@@ -45,20 +45,20 @@ int Tiling(aiTextureMapMode mode, int wrap, int mirror) {
     return mode == aiTextureMapMode_Mirror ? mirror : mode == aiTextureMapMode_Clamp || mode == aiTextureMapMode_Decal ? 0 : wrap;
 }
 
-// The asset's UV transform (scale, then rotation about the centre (0.5, 0.5),
-// then translation) on the host's coordinates (turned about the centre, then
-// scaled about it, then offset). Rotation and unequal scales do not commute:
-// such a pair is reported.
+// The asset's UV transform as Assimp applies it: uv' = c + R(S (uv + T - c))
+// (c the centre (0.5, 0.5), R the rotation, S the scale, T the translation). The
+// host turns about the centre, then scales, then offsets: uv' = c + S R (uv - c) +
+// offset. With equal scales along u and v (or no rotation) S and R commute, and
+// the offset R(S T) makes the two the same. Unequal scales with a rotation do not
+// commute: that pair keeps its values, applied in the host's order, and is reported.
 void SetUVTransform(BuildContext& ctx, const std::string& material, StdUVGen& uv, const aiUVTransform& t) {
     const float c = std::cos(t.mRotation), s = std::sin(t.mRotation);
-    // Offset so that the centre maps where the asset maps it.
-    const float cx = 0.5f * t.mScaling.x, cy = 0.5f * t.mScaling.y; // the scaled centre
-    const float rx = c * (cx - 0.5f) - s * (cy - 0.5f) + 0.5f, ry = s * (cx - 0.5f) + c * (cy - 0.5f) + 0.5f;
+    const float x = t.mScaling.x * t.mTranslation.x, y = t.mScaling.y * t.mTranslation.y;
     uv.SetUScl(t.mScaling.x, 0);
     uv.SetVScl(t.mScaling.y, 0);
     uv.SetAng(t.mRotation, 0);
-    uv.SetUOffs(rx + t.mTranslation.x - 0.5f, 0);
-    uv.SetVOffs(ry + t.mTranslation.y - 0.5f, 0);
+    uv.SetUOffs(c * x - s * y, 0);
+    uv.SetVOffs(s * x + c * y, 0);
     if (t.mRotation != 0 && std::fabs(t.mScaling.x - t.mScaling.y) > 1e-6f)
         ctx.Warn(material, "a texture turned and scaled unequally along u and v keeps its scale and angle, "
                            "applied in the host's order (turn, then scale)");
