@@ -256,6 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AssetCase{"skinned animated FBX with five weights a vertex", "FBX/animation_with_skeleton.fbx"},
                       AssetCase{"Collada with a hierarchy of instances", "Collada/teapot_instancenodes.DAE"},
                       AssetCase{"Collada with lights and a camera", "Collada/duck.dae"},
+                      AssetCase{"Collada counting UV sets from 1, with vertex colours", "Collada/kwxport_test_vcolors.dae"},
                       AssetCase{"3DS", "3DS/fels.3ds"}),
     [](const ::testing::TestParamInfo<AssetCase>& info) {
         std::string name;

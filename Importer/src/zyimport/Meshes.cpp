@@ -127,12 +127,43 @@ void BuildNodeMesh(BuildContext& ctx, const aiNode& source, INode* node, std::ma
     if (!skinParts.empty()) AddSkin(ctx, node, name, skinParts);
 }
 
+// A bitmap must read a UV set its meshes have (the exporter refuses a missing
+// one). Some readers count a material's UV sets from 1 where the meshes count
+// from 0 (Assimp's Collada reader): a bitmap naming a set beyond those of every
+// mesh using it takes the last set the meshes share, with a warning.
+void FitTextureChannels(BuildContext& ctx) {
+    std::map<Mtl*, int> channels; // material -> the fewest map channels of a mesh using it
+    for (const auto& [source, node] : ctx.nodes) {
+        Object* obj = node->GetObjectRef();
+        while (obj && obj->SuperClassID() == GEN_DERIVOB_CLASS_ID) obj = static_cast<IDerivedObject*>(obj)->GetObjRef();
+        Mtl* m = node->GetMtl();
+        if (!obj || obj->ClassID() != TRIOBJ_CLASS_ID || !m) continue;
+        const int count = std::max(0, static_cast<TriObject*>(obj)->GetMesh().getNumMaps() - 1);
+        std::vector<Mtl*> used{m};
+        for (int i = 0; i < m->NumSubMtls(); ++i) used.push_back(m->GetSubMtl(i));
+        for (Mtl* u : used)
+            if (u) channels[u] = channels.count(u) ? std::min(channels[u], count) : count;
+    }
+    for (const auto& [m, count] : channels) {
+        if (count == 0) continue;
+        for (int slot = 0; slot < m->NumSubTexmaps(); ++slot) {
+            Texmap* map = m->GetSubTexmap(slot);
+            if (!map || map->ClassID() != BMTEX_CLASS_ID || map->GetMapChannel() <= count) continue;
+            ctx.Warn(ToUTF8(m->GetName()), "its " + ToUTF8(m->GetSubTexmapSlotName(slot)) + " texture reads map channel " +
+                                               std::to_string(map->GetMapChannel()) + ", which its meshes lack; it "
+                                               "reads map channel " + std::to_string(count));
+            static_cast<BitmapTex*>(map)->GetUVGen()->SetMapChannel(count);
+        }
+    }
+}
+
 } // namespace
 
 void BuildMeshes(BuildContext& ctx) {
     std::map<std::vector<unsigned>, Mtl*> multis;
     for (const auto& [source, node] : ctx.nodes)
         if (source->mNumMeshes > 0) BuildNodeMesh(ctx, *source, node, multis);
+    FitTextureChannels(ctx);
 }
 
 } // namespace zyimport
