@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <fstream>
 #include <sstream>
 
+#include "ExporterOptions.h"
 #include "ExporterTestSupport.h"
 
 namespace zyexp::test {
@@ -223,6 +225,56 @@ TEST_F(ExportCommandTest, ExampleSceneHoldsItsMovingParts)
     EXPECT_TRUE(occlusion);
     for (const zym::Property& p : layered->animatedUniforms)
         EXPECT_NE(p.name, "occlusionShift");
+}
+
+// The nose panels export with normal smoothing off and on. Off (the default),
+// their seam keeps each panel's own normal; smoothing the marked nodes gives
+// every corner at one place of the nose one normal.
+TEST_F(ExportCommandTest, ExampleNosePanelsExportWithAndWithoutSmoothing)
+{
+    const std::string scene = exampleScene();
+    ASSERT_FALSE(HasFailure());
+    const std::filesystem::path config = dir_ / "smoothing";
+    std::filesystem::create_directories(config);
+    std::filesystem::copy_file(std::string(ZY_PLUGCFG_DIR) + "/aux_func.lua", config / "aux_func.lua");
+    std::filesystem::copy_file(std::string(ZY_PLUGCFG_DIR) + "/materials.lua", config / "materials.lua");
+    ExporterOptions marked;
+    marked.setSmoothNormals(2); // only nodes marked SMOOTH_NORMALS = 1
+    ASSERT_TRUE(marked.save((config / "zymexp.cfg").string()));
+
+    for (const bool smoothing : {false, true}) {
+        SCOPED_TRACE(smoothing ? "smoothing marked nodes" : "no smoothing");
+        const std::string out = path(smoothing ? "smooth.zym" : "plain.zym");
+        const CommandRun r = smoothing ? zyhost("export " + scene + " -o " + out, config.string())
+                                       : zyhost("export " + scene + " -o " + out);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const zym::Description d = readChecked(out);
+        // Normals of the nose's corners by place.
+        std::map<std::array<float, 3>, std::vector<std::array<float, 3>>> normals;
+        for (const zym::RenderItem& item : d.renderNodes) {
+            if (item.name.rfind("Nose_", 0) != 0)
+                continue;
+            const zym::VertexFormat& format = d.root.materials.at(item.material).vertexFormat;
+            const size_t position = format[0], normal = format[1], stride = item.vertices.components;
+            ASSERT_GE(position, 3u);
+            ASSERT_EQ(normal, 3u);
+            for (size_t v = 0; v < item.vertices.count; ++v) {
+                const float* x = &item.vertices.values[v * stride];
+                normals[{x[0], x[1], x[2]}].push_back({x[position], x[position + 1], x[position + 2]});
+            }
+        }
+        ASSERT_FALSE(normals.empty());
+        size_t seams = 0;
+        for (const auto& [place, at] : normals) {
+            bool one = true;
+            for (const auto& n : at)
+                for (int k = 0; k < 3; ++k)
+                    one &= std::fabs(n[size_t(k)] - at.front()[size_t(k)]) <= 1e-5f;
+            seams += at.size() > 1;
+            EXPECT_EQ(one, smoothing || at.size() == 1) << place[0] << " " << place[1] << " " << place[2];
+        }
+        EXPECT_EQ(seams, 2u); // the two ends of the shared edge
+    }
 }
 
 } // namespace
