@@ -80,6 +80,16 @@ TEST_F(AnimationTest, ArgumentNamesThatMatchNoClipOrShareAnArgumentAreRefused) {
     }
 }
 
+// Keys find their node by name: a name two nodes share is said, not guessed at.
+TEST_F(AnimationTest, ANameTwoNodesShareIsReported) {
+    std::string gltf = HandMadeGltf();
+    gltf.replace(gltf.find("\"Wurzel\""), 8, "\"Tür Ω\"");
+    write("twins.gltf", gltf);
+    const zyimport::ImportReport report = zyimport::ImportAsset(path("twins.gltf"), {}, host());
+    const std::string said = "Tür Ω: 2 nodes share this name; the bone, light or keys that name it go to the first of them";
+    EXPECT_NE(std::find(report.warnings.begin(), report.warnings.end(), said), report.warnings.end());
+}
+
 // A clip played alone (its argument current, the host time running over 0 ...
 // 4800 ticks for the clip's whole length) gives back the clip's own transforms,
 // turned to host axes: asset (x, y, z) is host (x, -z, y).

@@ -3,6 +3,8 @@
 // byte, local transforms turned to host axes.
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "zy/ExtException.h"
@@ -41,6 +43,23 @@ void Place(BuildContext& ctx, INode* node, const aiNode& source) {
                                     "cannot hold; the shear is lost");
 }
 
+// Bones, lights and animation channels find their node by name, so a name that
+// several nodes carry reaches only the first of them: said once for each such
+// name the asset refers to.
+void ReportSharedNames(BuildContext& ctx, const std::unordered_map<std::string, int>& counts) {
+    std::set<std::string> referred;
+    const aiScene& s = ctx.scene;
+    for (unsigned i = 0; i < s.mNumMeshes; ++i)
+        for (unsigned b = 0; s.mMeshes[i] && b < s.mMeshes[i]->mNumBones; ++b) referred.insert(Str(s.mMeshes[i]->mBones[b]->mName));
+    for (unsigned i = 0; i < s.mNumLights; ++i) referred.insert(Str(s.mLights[i]->mName));
+    for (unsigned i = 0; i < s.mNumAnimations; ++i)
+        for (unsigned c = 0; c < s.mAnimations[i]->mNumChannels; ++c) referred.insert(Str(s.mAnimations[i]->mChannels[c]->mNodeName));
+    for (const std::string& name : referred)
+        if (auto it = counts.find(name); it != counts.end() && it->second > 1)
+            ctx.Warn(name, std::to_string(it->second) + " nodes share this name; the bone, light or keys that name "
+                                                         "it go to the first of them");
+}
+
 } // namespace
 
 void BuildNodes(BuildContext& ctx) {
@@ -51,6 +70,7 @@ void BuildNodes(BuildContext& ctx) {
         int depth;
     };
     std::vector<Pending> pending{{ctx.scene.mRootNode, nullptr, 1}};
+    std::unordered_map<std::string, int> counts;
     while (!pending.empty()) {
         const Pending p = pending.back();
         pending.pop_back();
@@ -62,11 +82,13 @@ void BuildNodes(BuildContext& ctx) {
         Place(ctx, node, *p.node);
         ctx.nodes.emplace_back(p.node, node);
         ctx.nodeByName.emplace(name, node);
+        ++counts[name];
         ctx.assetNodeByName.emplace(name, p.node);
         // Children go on the stack last first, so they are made (and attached) in order.
         for (unsigned i = p.node->mNumChildren; i-- > 0;)
             if (p.node->mChildren[i]) pending.push_back({p.node->mChildren[i], node, p.depth + 1});
     }
+    ReportSharedNames(ctx, counts);
 }
 
 } // namespace zyimport
