@@ -30,19 +30,30 @@ int Zyhost(const std::vector<std::string>& args) {
     return run.End().signalled ? -1 : run.End().code;
 }
 
-const std::vector<std::string>& Inputs() {
-    static const std::vector<std::string> inputs = [] {
-        fs::path folder = fs::temp_directory_path() / ("zyhost-batch-bench-" + std::to_string(::getpid()));
+// The copies, their models written beside them; removed at exit.
+struct InputFolder {
+    InputFolder() : folder(fs::temp_directory_path() / ("zyhost-batch-bench-" + std::to_string(::getpid()))) {
         fs::create_directories(folder);
-        std::vector<std::string> paths;
         for (int i = 0; i < kFiles; ++i) {
             fs::path path = folder / ("example" + std::to_string(i) + ".json");
             fs::copy_file(std::string(ZY_PLUGCFG_DIR) + "/scenes/example.json", path, fs::copy_options::overwrite_existing);
-            paths.push_back(path.string());
+            files.push_back(path.string());
         }
-        return paths;
-    }();
-    return inputs;
+    }
+    ~InputFolder() {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    InputFolder(const InputFolder&) = delete;
+    InputFolder& operator=(const InputFolder&) = delete;
+
+    fs::path folder;
+    std::vector<std::string> files;
+};
+
+const std::vector<std::string>& Inputs() {
+    static const InputFolder inputs;
+    return inputs.files;
 }
 
 void OneProcessPerFile(benchmark::State& state) {
