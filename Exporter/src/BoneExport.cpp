@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "HostObjects.h"
 #include "maxsdk/Skin.h"
 
 namespace zyexp {
@@ -12,13 +13,8 @@ bool isBoneNode(INode* node)
 {
     Object* object = node->GetObjectRef();
     if (object && object->ClassID() != DUMMY_CLASS_ID) {
-        while (object && object->SuperClassID() == GEN_DERIVOB_CLASS_ID) {
-            Object* below = static_cast<IDerivedObject*>(object)->GetObjRef();
-            if (below == object)
-                break;
-            object = below;
-        }
-        if (object && object->ClassID() == BONE_OBJ_CLASSID)
+        Object* base = baseObject(object);
+        if (base && base->ClassID() == BONE_OBJ_CLASSID)
             return true;
     }
     // The scene root has no transform controller and is never a bone.
@@ -30,24 +26,6 @@ bool isBoneNode(INode* node)
 }
 
 } // namespace
-
-Modifier* findSkinModifier(INode* node)
-{
-    Object* object = node ? node->GetObjectRef() : nullptr;
-    while (object && object->SuperClassID() == GEN_DERIVOB_CLASS_ID) {
-        auto* derived = static_cast<IDerivedObject*>(object);
-        for (int i = 0; i < derived->NumModifiers(); ++i) {
-            Modifier* modifier = derived->GetModifier(i);
-            if (modifier && modifier->ClassID() == SKIN_CLASSID)
-                return modifier;
-        }
-        Object* below = derived->GetObjRef();
-        if (below == object)
-            break;
-        object = below;
-    }
-    return nullptr;
-}
 
 void collectBones(INode* root, ExportState& state)
 {

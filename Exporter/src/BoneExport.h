@@ -6,9 +6,6 @@
 
 namespace zyexp {
 
-// The node's Skin modifier (the first in the stack from the top), or null.
-Modifier* findSkinModifier(INode* node);
-
 // Fills state.bones from the scene below root (root first, then its children in
 // host order; hidden nodes too). A bone is listed once.
 void collectBones(INode* root, ExportState& state);

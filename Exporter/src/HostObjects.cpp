@@ -19,23 +19,38 @@ TriMeshOf::~TriMeshOf()
         tri_->DeleteMe();
 }
 
-bool hasSkinModifier(INode* node)
+namespace {
+
+IDerivedObject* asDerived(Object* object)
 {
-    Object* object = node ? node->GetObjectRef() : nullptr;
+    return object && object->SuperClassID() == GEN_DERIVOB_CLASS_ID ? static_cast<IDerivedObject*>(object) : nullptr;
+}
+
+// The object one step down the stack; null when the derived object names itself.
+Object* below(IDerivedObject* derived)
+{
+    Object* next = derived->GetObjRef();
+    return next == derived ? nullptr : next;
+}
+
+} // namespace
+
+Object* baseObject(Object* object)
+{
+    while (IDerivedObject* derived = asDerived(object))
+        object = below(derived);
+    return object;
+}
+
+Modifier* findSkinModifier(INode* node)
+{
     // Derived objects may sit on derived objects: walk down the chain.
-    while (object && object->SuperClassID() == GEN_DERIVOB_CLASS_ID) {
-        auto* derived = static_cast<IDerivedObject*>(object);
-        for (int i = 0; i < derived->NumModifiers(); ++i) {
-            Modifier* modifier = derived->GetModifier(i);
-            if (modifier && modifier->ClassID() == SKIN_CLASSID)
-                return true;
-        }
-        Object* below = derived->GetObjRef();
-        if (below == object)
-            break;
-        object = below;
-    }
-    return false;
+    for (IDerivedObject* derived = asDerived(node ? node->GetObjectRef() : nullptr); derived;
+         derived = asDerived(below(derived)))
+        for (int i = 0; i < derived->NumModifiers(); ++i)
+            if (Modifier* modifier = derived->GetModifier(i); modifier && modifier->ClassID() == SKIN_CLASSID)
+                return modifier;
+    return nullptr;
 }
 
 } // namespace zyexp

@@ -23,7 +23,19 @@ private:
     Mesh* mesh_ = nullptr;
 };
 
+// The object at the base of a modifier stack: object itself when it is no
+// derived object, else the object below all of its derived objects (null when
+// the chain names itself).
+Object* baseObject(Object* object);
+
+// The node's Skin modifier: the first one met from the top of its modifier
+// stack, or null.
+Modifier* findSkinModifier(INode* node);
+
 // True when the node's modifier stack holds a Skin modifier.
-bool hasSkinModifier(INode* node);
+inline bool hasSkinModifier(INode* node)
+{
+    return findSkinModifier(node) != nullptr;
+}
 
 } // namespace zyexp

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "BoneExport.h"
 #include "HostMath.h"
+#include "HostObjects.h"
 #include "NodeTransform.h"
 #include "SceneAccess.h"
 #include "Util.h"
