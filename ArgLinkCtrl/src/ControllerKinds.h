@@ -98,11 +98,18 @@ protected:
     virtual void SetTrackRelativeToStatic(int index, TimeValue t, const Matrix3& s, void* val) = 0;
 };
 
-class PositionArgBasedControl : public TransformArgControl {
+// The three transform kinds differ only in the value they carry: the part of a
+// composite matrix it is, how an edit is routed into one part, and the host
+// controller that holds a track. One class serves all three; its members are
+// defined, and instantiated for each part, in TransformKinds.cpp.
+enum class TransformPart { Position, Rotation, Scale };
+
+template <TransformPart P>
+class TransformKindControl final : public TransformArgControl {
 public:
-    explicit PositionArgBasedControl(bool loading);
+    explicit TransformKindControl(bool loading);
     void Copy(Control* from) override;
-    IArgLinkCtrl* CreateSameKind() override { return new PositionArgBasedControl(false); }
+    IArgLinkCtrl* CreateSameKind() override { return new TransformKindControl(false); }
     Control* CreateDefaultTrackController() override;
 
 protected:
@@ -112,33 +119,13 @@ protected:
     void SetTrackRelativeToStatic(int index, TimeValue t, const Matrix3& s, void* val) override;
 };
 
-class RotationArgBasedControl : public TransformArgControl {
-public:
-    explicit RotationArgBasedControl(bool loading);
-    void Copy(Control* from) override;
-    IArgLinkCtrl* CreateSameKind() override { return new RotationArgBasedControl(false); }
-    Control* CreateDefaultTrackController() override;
+extern template class TransformKindControl<TransformPart::Position>;
+extern template class TransformKindControl<TransformPart::Rotation>;
+extern template class TransformKindControl<TransformPart::Scale>;
 
-protected:
-    void Extract(const Matrix3& m, void* val) override;
-    void EditPart(int target, TimeValue t, const Matrix3& before, const Matrix3& after, void* val, int commit,
-                  GetSetMethod method) override;
-    void SetTrackRelativeToStatic(int index, TimeValue t, const Matrix3& s, void* val) override;
-};
-
-class ScaleArgBasedControl : public TransformArgControl {
-public:
-    explicit ScaleArgBasedControl(bool loading);
-    void Copy(Control* from) override;
-    IArgLinkCtrl* CreateSameKind() override { return new ScaleArgBasedControl(false); }
-    Control* CreateDefaultTrackController() override;
-
-protected:
-    void Extract(const Matrix3& m, void* val) override;
-    void EditPart(int target, TimeValue t, const Matrix3& before, const Matrix3& after, void* val, int commit,
-                  GetSetMethod method) override;
-    void SetTrackRelativeToStatic(int index, TimeValue t, const Matrix3& s, void* val) override;
-};
+using PositionArgBasedControl = TransformKindControl<TransformPart::Position>;
+using RotationArgBasedControl = TransformKindControl<TransformPart::Rotation>;
+using ScaleArgBasedControl = TransformKindControl<TransformPart::Scale>;
 
 // A host controller of a class, created through the class directory (null when
 // the host has no such class).

@@ -5,18 +5,93 @@
 
 namespace {
 
-const ArgKindControl::Kind kPosition{arglink::kPositionClassId, CTRL_POSITION_CLASS_ID,
-                                     arglink::IDS_POSITION_NAME};
-const ArgKindControl::Kind kRotation{arglink::kRotationClassId, CTRL_ROTATION_CLASS_ID,
-                                     arglink::IDS_ROTATION_NAME};
-const ArgKindControl::Kind kScale{arglink::kScaleClassId, CTRL_SCALE_CLASS_ID, arglink::IDS_SCALE_NAME};
-
 // The scale part of a matrix: the affine decomposition's factors and stretch rotation.
 ScaleValue ScaleOf(const Matrix3& m) {
     AffineParts parts;
     decomp_affine(m, &parts);
     return ScaleValue(parts.k, parts.u);
 }
+
+// What sets the three parts apart: the kind, the host controller of a fresh
+// static part or track, what Copy takes over, the value in a composite matrix,
+// the value an edit stores into one part given the composites before and after
+// it (handed to store), and the value a track stores so that, relative to the
+// static composite s, it carries v.
+template <TransformPart P>
+struct PartTraits;
+
+template <>
+struct PartTraits<TransformPart::Position> {
+    using Value = Point3;
+    static inline const ArgKindControl::Kind kind{arglink::kPositionClassId, CTRL_POSITION_CLASS_ID,
+                                                  arglink::IDS_POSITION_NAME};
+    static constexpr Class_ID track = LININTERP_POSITION_CLASS_ID;
+    // Copy also takes over a plain point controller.
+    static constexpr SClass_ID alsoCopied = CTRL_POINT3_CLASS_ID;
+    static Value rest() { return Point3(0.f, 0.f, 0.f); }
+
+    static Value extract(const Matrix3& m) { return m.GetTrans(); }
+    template <class Store>
+    static void edit(const Matrix3& before, const Matrix3& after, void* val, GetSetMethod method, Store store) {
+        const Point3 v = *static_cast<Point3*>(val);
+        store(method == CTRL_ABSOLUTE ? (v * Inverse(after)) * Inverse(before)
+                                      : VectorTransform(VectorTransform(v, Inverse(before)), Inverse(after)));
+    }
+    static Value relativeToStatic(const Matrix3& s, const Value& v) { return (v * Inverse(s)) * s; }
+};
+
+template <>
+struct PartTraits<TransformPart::Rotation> {
+    using Value = Quat;
+    static inline const ArgKindControl::Kind kind{arglink::kRotationClassId, CTRL_ROTATION_CLASS_ID,
+                                                  arglink::IDS_ROTATION_NAME};
+    static constexpr Class_ID track = LININTERP_ROTATION_CLASS_ID;
+    static constexpr SClass_ID alsoCopied = CTRL_ROTATION_CLASS_ID;
+    static Value rest() { return Quat(); }
+
+    static Value extract(const Matrix3& m) { return Quat(m); }
+    // Absolute edits carry a quaternion, relative ones an angle and axis.
+    template <class Store>
+    static void edit(const Matrix3& before, const Matrix3& after, void* val, GetSetMethod method, Store store) {
+        if (method == CTRL_ABSOLUTE) {
+            store(Inverse(Quat(after)) * *static_cast<Quat*>(val) * Inverse(Quat(before)));
+        } else {
+            AngAxis stored = *static_cast<AngAxis*>(val);
+            stored.axis = VectorTransform(stored.axis, Inverse(before));
+            store(stored);
+        }
+    }
+    static Value relativeToStatic(const Matrix3& s, const Value& v) {
+        const Quat qs(s);
+        return Inverse(qs) * v * qs;
+    }
+};
+
+template <>
+struct PartTraits<TransformPart::Scale> {
+    using Value = ScaleValue;
+    static inline const ArgKindControl::Kind kind{arglink::kScaleClassId, CTRL_SCALE_CLASS_ID,
+                                                  arglink::IDS_SCALE_NAME};
+    static constexpr Class_ID track = LININTERP_SCALE_CLASS_ID;
+    static constexpr SClass_ID alsoCopied = CTRL_SCALE_CLASS_ID;
+    static Value rest() { return ScaleValue(); }
+
+    static Value extract(const Matrix3& m) { return ScaleOf(m); }
+    // Absolute: the scale that, composed between the other parts, gives the
+    // requested one (exact when the parts' scale axes agree, as they do for
+    // axis-aligned scales).
+    template <class Store>
+    static void edit(const Matrix3& before, const Matrix3& after, void* val, GetSetMethod method, Store store) {
+        ScaleValue stored = *static_cast<ScaleValue*>(val);
+        if (method == CTRL_ABSOLUTE) stored = ScaleOf(Inverse(after) * stored.ToMatrix() * Inverse(before));
+        store(stored);
+    }
+    static Value relativeToStatic(const Matrix3& s, const Value& v) {
+        AffineParts parts;
+        decomp_affine(Inverse(s), &parts);
+        return ScaleValue(v.s, Inverse(parts.u) * v.q * parts.u);
+    }
+};
 
 } // namespace
 
@@ -59,102 +134,43 @@ void TransformArgControl::SetTrackValue(int index, TimeValue t, void* value) {
     SetTrackRelativeToStatic(index, t, StaticComposite(), value);
 }
 
-// ---- position ----
+// ---- the three parts ----
 
-PositionArgBasedControl::PositionArgBasedControl(bool loading) : TransformArgControl(kPosition) {
-    if (!loading) InstallStatic(NewHostController(CTRL_POSITION_CLASS_ID, LININTERP_POSITION_CLASS_ID));
+template <TransformPart P>
+TransformKindControl<P>::TransformKindControl(bool loading) : TransformArgControl(PartTraits<P>::kind) {
+    if (!loading) InstallStatic(NewHostController(PartTraits<P>::kind.superClassId, PartTraits<P>::track));
 }
 
-Control* PositionArgBasedControl::CreateDefaultTrackController() {
-    return NewHostController(CTRL_POSITION_CLASS_ID, LININTERP_POSITION_CLASS_ID);
+template <TransformPart P>
+Control* TransformKindControl<P>::CreateDefaultTrackController() {
+    return NewHostController(PartTraits<P>::kind.superClassId, PartTraits<P>::track);
 }
 
-void PositionArgBasedControl::Extract(const Matrix3& m, void* val) { *static_cast<Point3*>(val) = m.GetTrans(); }
+template <TransformPart P>
+void TransformKindControl<P>::Copy(Control* from) {
+    typename PartTraits<P>::Value v = PartTraits<P>::rest();
+    CopyIntoStatic(from, &v, PartTraits<P>::kind.superClassId, PartTraits<P>::alsoCopied);
+}
 
-void PositionArgBasedControl::EditPart(int target, TimeValue t, const Matrix3& before, const Matrix3& after,
+template <TransformPart P>
+void TransformKindControl<P>::Extract(const Matrix3& m, void* val) {
+    *static_cast<typename PartTraits<P>::Value*>(val) = PartTraits<P>::extract(m);
+}
+
+template <TransformPart P>
+void TransformKindControl<P>::EditPart(int target, TimeValue t, const Matrix3& before, const Matrix3& after,
                                        void* val, int commit, GetSetMethod method) {
-    const Point3 v = *static_cast<Point3*>(val);
-    Point3 stored = method == CTRL_ABSOLUTE ? (v * Inverse(after)) * Inverse(before)
-                                            : VectorTransform(VectorTransform(v, Inverse(before)), Inverse(after));
-    StoreEdit(target, t, 0, &stored, commit, method);
+    PartTraits<P>::edit(before, after, val, method,
+                        [&](auto stored) { StoreEdit(target, t, 0, &stored, commit, method); });
 }
 
-void PositionArgBasedControl::SetTrackRelativeToStatic(int index, TimeValue t, const Matrix3& s, void* val) {
-    Point3 stored = (*static_cast<Point3*>(val) * Inverse(s)) * s;
+template <TransformPart P>
+void TransformKindControl<P>::SetTrackRelativeToStatic(int index, TimeValue t, const Matrix3& s, void* val) {
+    typename PartTraits<P>::Value stored =
+        PartTraits<P>::relativeToStatic(s, *static_cast<typename PartTraits<P>::Value*>(val));
     SetTrackAbsolute(index, t, &stored);
 }
 
-void PositionArgBasedControl::Copy(Control* from) {
-    Point3 v(0.f, 0.f, 0.f);
-    CopyIntoStatic(from, &v, CTRL_POSITION_CLASS_ID, CTRL_POINT3_CLASS_ID);
-}
-
-// ---- rotation ----
-
-RotationArgBasedControl::RotationArgBasedControl(bool loading) : TransformArgControl(kRotation) {
-    if (!loading) InstallStatic(NewHostController(CTRL_ROTATION_CLASS_ID, LININTERP_ROTATION_CLASS_ID));
-}
-
-Control* RotationArgBasedControl::CreateDefaultTrackController() {
-    return NewHostController(CTRL_ROTATION_CLASS_ID, LININTERP_ROTATION_CLASS_ID);
-}
-
-void RotationArgBasedControl::Extract(const Matrix3& m, void* val) { *static_cast<Quat*>(val) = Quat(m); }
-
-void RotationArgBasedControl::EditPart(int target, TimeValue t, const Matrix3& before, const Matrix3& after,
-                                       void* val, int commit, GetSetMethod method) {
-    if (method == CTRL_ABSOLUTE) {
-        Quat stored = Inverse(Quat(after)) * *static_cast<Quat*>(val) * Inverse(Quat(before));
-        StoreEdit(target, t, 0, &stored, commit, method);
-    } else {
-        AngAxis stored = *static_cast<AngAxis*>(val);
-        stored.axis = VectorTransform(stored.axis, Inverse(before));
-        StoreEdit(target, t, 0, &stored, commit, method);
-    }
-}
-
-void RotationArgBasedControl::SetTrackRelativeToStatic(int index, TimeValue t, const Matrix3& s, void* val) {
-    const Quat qs(s);
-    Quat stored = Inverse(qs) * *static_cast<Quat*>(val) * qs;
-    SetTrackAbsolute(index, t, &stored);
-}
-
-void RotationArgBasedControl::Copy(Control* from) {
-    Quat v;
-    CopyIntoStatic(from, &v, CTRL_ROTATION_CLASS_ID, CTRL_ROTATION_CLASS_ID);
-}
-
-// ---- scale ----
-
-ScaleArgBasedControl::ScaleArgBasedControl(bool loading) : TransformArgControl(kScale) {
-    if (!loading) InstallStatic(NewHostController(CTRL_SCALE_CLASS_ID, LININTERP_SCALE_CLASS_ID));
-}
-
-Control* ScaleArgBasedControl::CreateDefaultTrackController() {
-    return NewHostController(CTRL_SCALE_CLASS_ID, LININTERP_SCALE_CLASS_ID);
-}
-
-void ScaleArgBasedControl::Extract(const Matrix3& m, void* val) { *static_cast<ScaleValue*>(val) = ScaleOf(m); }
-
-void ScaleArgBasedControl::EditPart(int target, TimeValue t, const Matrix3& before, const Matrix3& after,
-                                    void* val, int commit, GetSetMethod method) {
-    ScaleValue stored = *static_cast<ScaleValue*>(val);
-    // Absolute: the scale that, composed between the other parts, gives the
-    // requested one (exact when the parts' scale axes agree, as they do for
-    // axis-aligned scales).
-    if (method == CTRL_ABSOLUTE) stored = ScaleOf(Inverse(after) * stored.ToMatrix() * Inverse(before));
-    StoreEdit(target, t, 0, &stored, commit, method);
-}
-
-void ScaleArgBasedControl::SetTrackRelativeToStatic(int index, TimeValue t, const Matrix3& s, void* val) {
-    AffineParts parts;
-    decomp_affine(Inverse(s), &parts);
-    const ScaleValue& v = *static_cast<ScaleValue*>(val);
-    ScaleValue stored(v.s, Inverse(parts.u) * v.q * parts.u);
-    SetTrackAbsolute(index, t, &stored);
-}
-
-void ScaleArgBasedControl::Copy(Control* from) {
-    ScaleValue v;
-    CopyIntoStatic(from, &v, CTRL_SCALE_CLASS_ID, CTRL_SCALE_CLASS_ID);
-}
+template class TransformKindControl<TransformPart::Position>;
+template class TransformKindControl<TransformPart::Rotation>;
+template class TransformKindControl<TransformPart::Scale>;
