@@ -9,13 +9,13 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "../tests/TestMaterialAttrib.h"
 #include "ExporterOptions.h"
+#include "GridMesh.h"
 #include "ZyModelExporter.h"
 #include "scene/SceneBuilder.h"
 
@@ -79,22 +79,11 @@ int main(int argc, char** argv)
     host.UI().SetEcho(false);
     host.SetDir(APP_PLUGCFG_DIR, FromUTF8(ZY_PLUGCFG_DIR));
 
-    // The grid and its corners (position and texture coordinate).
-    std::vector<Point3> verts, uvs;
-    for (int y = 0; y <= kQuads; ++y)
-        for (int x = 0; x <= kQuads; ++x) {
-            verts.emplace_back(float(x), float(y), 3.0f * std::sin(x * 0.05f) * std::cos(y * 0.07f));
-            uvs.emplace_back(float(x) / kQuads, float(y) / kQuads, 0.0f);
-        }
-    zyscene::Triangles faces;
-    for (int y = 0; y < kQuads; ++y)
-        for (int x = 0; x < kQuads; ++x) {
-            const int a = y * (kQuads + 1) + x, b = a + 1, c = a + kQuads + 2, d = a + kQuads + 1;
-            faces.push_back({a, b, c});
-            faces.push_back({a, c, d});
-        }
-    TriObject* obj = zyscene::TriMesh(verts, faces);
-    zyscene::SetMapChannel(obj, 1, uvs, faces);
+    const zyexp::bench::GridMesh grid(kQuads);
+    const auto& verts = grid.verts;
+    const auto& uvs = grid.uvs;
+    const auto& faces = grid.faces;
+    TriObject* obj = grid.object();
     zyscene::SceneBuilder scene(host);
     INode* node = scene.Node("Grid", obj);
     StdMat2* material = scene.StandardMaterial("Ground");

@@ -9,10 +9,9 @@
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 
-#include <cmath>
-
 #include "../tests/TestMaterialAttrib.h"
 #include "CornerWeld.h"
+#include "GridMesh.h"
 #include "MtlKeeper.h"
 #include "RenderMesh.h"
 #include "scene/SceneBuilder.h"
@@ -23,21 +22,7 @@ constexpr int kQuads = 408;
 
 TriObject* gridMesh()
 {
-    std::vector<Point3> verts, uvs;
-    for (int y = 0; y <= kQuads; ++y)
-        for (int x = 0; x <= kQuads; ++x) {
-            verts.emplace_back(float(x), float(y), 3.0f * std::sin(x * 0.05f) * std::cos(y * 0.07f));
-            uvs.emplace_back(float(x) / kQuads, float(y) / kQuads, 0.0f);
-        }
-    zyscene::Triangles faces;
-    for (int y = 0; y < kQuads; ++y)
-        for (int x = 0; x < kQuads; ++x) {
-            const int a = y * (kQuads + 1) + x, b = a + 1, c = a + kQuads + 2, d = a + kQuads + 1;
-            faces.push_back({a, b, c});
-            faces.push_back({a, c, d});
-        }
-    TriObject* obj = zyscene::TriMesh(verts, faces);
-    zyscene::SetMapChannel(obj, 1, uvs, faces);
+    TriObject* obj = zyexp::bench::GridMesh(kQuads).object();
     obj->GetMesh().buildNormals();
     return obj;
 }

@@ -9,8 +9,11 @@
 // corners are visited in order; each one not yet merged claims every later
 // corner equal to it; a corner claimed by several ends merged into the last of
 // them. Survivors keep their order and the indices are rewritten to them;
-// corners no index uses are dropped first. Bone weights are not compared: a
-// merged corner takes the survivor's.
+// corners no index uses are dropped first. The weld itself never reads the
+// weight and bone lists, yet skinned corners are compared on them too: the
+// caller puts a class number in the group slot that stands for the group bits
+// together with the four weights and bone bytes, so corners with other skin
+// data never merge, and the lists only follow the survivors.
 //
 // The search runs over the distinct rows only (bit-identical corners form one
 // class, found by hashing) with a hash grid of their positions, which gives the
