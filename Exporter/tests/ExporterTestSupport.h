@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ExporterOptions.h"
+#include "HostMath.h"
+#include "ModelInspection.h"
 #include "Util.h"
 #include "ZyModelExporter.h"
 #include "maxsdk/Max.h"
@@ -56,6 +58,23 @@ protected:
     {
         ZyModelExporter exporter;
         return exporter.DoExport(FromUTF8(file).c_str(), nullptr, &host(), TRUE, 0);
+    }
+
+    // Exports to `file` and hands the model, as the walk left it, to check
+    // (when given); answers the Errors text.
+    std::string exportInspected(const std::string& file,
+                                const std::function<void(const model::RootNode&)>& check = {})
+    {
+        InspectingExporter exporter;
+        bool inspected = false;
+        exporter.inspect = [&](const model::RootNode& root) {
+            inspected = true;
+            if (check)
+                check(root);
+        };
+        exporter.DoExport(FromUTF8(file).c_str(), nullptr, &host(), TRUE, 0);
+        EXPECT_TRUE(inspected);
+        return allShownErrors();
     }
 
     // The texts of the Errors dialogs shown so far (the edit box of each).
@@ -108,6 +127,16 @@ inline zym::Mat4d worldMatrix(const zym::Description& d, std::int32_t index)
     for (std::int32_t i = index; i >= 0; i = d.nodes[size_t(i)].parent)
         world = multiply(world, d.nodes[size_t(i)].matrix);
     return world;
+}
+
+// The same as a model-library matrix.
+inline osg::Mat4d worldOf(const zym::Description& d, std::uint32_t index)
+{
+    const zym::Mat4d w = worldMatrix(d, std::int32_t(index));
+    osg::Mat4d m;
+    for (int i = 0; i < 16; ++i)
+        m.m[i] = w[size_t(i)];
+    return m;
 }
 
 } // namespace zyexp::test

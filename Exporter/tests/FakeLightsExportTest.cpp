@@ -4,32 +4,13 @@
 // model library moves them (points by the matrix, directions by its normal
 // matrix), are the host's.
 #include <cmath>
-#include <random>
-
 #include "ExporterTestSupport.h"
+#include "RandomPlacement.h"
 #include "FakeLightsExporter.h"
 #include "VertexTransform.h"
 
 namespace zyexp::test {
 namespace {
-
-osg::Mat4d toMat(const Matrix3& m)
-{
-    osg::Mat4d r;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 3; ++col)
-            r.m[row * 4 + col] = m.GetRow(row)[col];
-    return r;
-}
-
-osg::Mat4d worldOf(const zym::Description& d, std::uint32_t index)
-{
-    const zym::Mat4d w = worldMatrix(d, std::int32_t(index));
-    osg::Mat4d m;
-    for (int i = 0; i < 16; ++i)
-        m.m[i] = w[size_t(i)];
-    return m;
-}
 
 class FakeLightsExportTest : public ExportTest {
 protected:
@@ -232,11 +213,7 @@ TEST_F(FakeLightsExportTest, NoLightTypeOrNoMaterialMakesNothing)
 // their direction helper) sit and point where the host's do.
 TEST_F(FakeLightsExportTest, FakeLightsSitAndPointWhereTheHostShowsThem)
 {
-    std::mt19937 rng(72);
-    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    auto point = [&](float r) { return Point3(uniform(-r, r), uniform(-r, r), uniform(-r, r)); };
-    auto rotation = [&] { return Quat(AngAxis(Normalize(point(1) + Point3(0, 0, 0.01f)), uniform(-3, 3))); };
-    auto scale = [&] { return ScaleValue(Point3(uniform(0.3f, 3), uniform(0.3f, 3), uniform(0.3f, 3)), rotation()); };
+    RandomPlacement random(72);
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         host().ResetScene();
@@ -247,18 +224,18 @@ TEST_F(FakeLightsExportTest, FakeLightsSitAndPointWhereTheHostShowsThem)
         const int scaleIndex = kDefaultModelScale + round % 5;
         options().setModelScale(scaleIndex);
         INode* parent = scene().Dummy("Parent", Box3(Point3(-1, -1, -1), Point3(1, 1, 1)));
-        scene().Place(parent, point(20), rotation(), scale());
+        scene().Place(parent, random.point(20), random.rotation(), random.scale(0.3f, 3));
         INode* q = quad("Quad", "light_type = 'spot'", parent);
-        scene().Place(q, point(5), rotation(), scale());
-        q->SetObjOffsetPos(point(2));
-        q->SetObjOffsetRot(rotation());
-        q->SetObjOffsetScale(scale());
-        INode* s = shape("Shape", {{point(3), point(3), point(3)}}, false, "light_type = 'spot'");
-        scene().Place(s, point(5), rotation(), scale());
-        s->SetObjOffsetPos(point(2));
-        s->SetObjOffsetRot(rotation());
+        scene().Place(q, random.point(5), random.rotation(), random.scale(0.3f, 3));
+        q->SetObjOffsetPos(random.point(2));
+        q->SetObjOffsetRot(random.rotation());
+        q->SetObjOffsetScale(random.scale(0.3f, 3));
+        INode* s = shape("Shape", {{random.point(3), random.point(3), random.point(3)}}, false, "light_type = 'spot'");
+        scene().Place(s, random.point(5), random.rotation(), random.scale(0.3f, 3));
+        s->SetObjOffsetPos(random.point(2));
+        s->SetObjOffsetRot(random.rotation());
         INode* helper = scene().PointHelper("Shape_lights_direction", s);
-        scene().Place(helper, point(1), rotation());
+        scene().Place(helper, random.point(1), random.rotation());
 
         const zym::Description d = exportChecked("placed.zym");
         // Both spots share their material, so the merge makes them one node
@@ -277,7 +254,7 @@ TEST_F(FakeLightsExportTest, FakeLightsSitAndPointWhereTheHostShowsThem)
             const bool isQuad = lights.size() == 1;
             INode* node = isQuad ? q : s;
             const osg::Mat4d world = worldOf(d, r.controls[slot].control.index);
-            const osg::Mat4d hostTM = toMat(node->GetObjectTM(t)) * conversion;
+            const osg::Mat4d hostTM = toMat4d(node->GetObjectTM(t)) * conversion;
 
             // Position: the quad's centre, the shape's first knot.
             Point3 local(0, 0, 0);

@@ -3,9 +3,8 @@
 // control node's world matrix in the file, are the host's (GetObjectTM ×
 // conversion; a host light shines along its -Z axis, a model light along +X).
 #include <cmath>
-#include <random>
-
 #include "ExporterTestSupport.h"
+#include "RandomPlacement.h"
 
 namespace zyexp::test {
 namespace {
@@ -19,24 +18,6 @@ const zym::Property* lightProperty(const zym::Light& light, const std::string& n
         if (p.name == name)
             return &p;
     return nullptr;
-}
-
-osg::Mat4d toMat(const Matrix3& m)
-{
-    osg::Mat4d r;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 3; ++col)
-            r.m[row * 4 + col] = m.GetRow(row)[col];
-    return r;
-}
-
-osg::Mat4d worldOf(const zym::Description& d, std::uint32_t index)
-{
-    const zym::Mat4d w = worldMatrix(d, std::int32_t(index));
-    osg::Mat4d m;
-    for (int i = 0; i < 16; ++i)
-        m.m[i] = w[size_t(i)];
-    return m;
 }
 
 class LightsExportTest : public ExportTest {
@@ -141,26 +122,23 @@ TEST_F(LightsExportTest, OrdinaryControllersAreRefused)
 // sits and points where the host's does.
 TEST_F(LightsExportTest, LightsSitAndPointWhereTheHostShowsThem)
 {
-    std::mt19937 rng(1412);
-    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    auto point = [&](float r) { return Point3(uniform(-r, r), uniform(-r, r), uniform(-r, r)); };
-    auto rotation = [&] { return Quat(AngAxis(Normalize(point(1) + Point3(0, 0, 0.01f)), uniform(-3, 3))); };
+    RandomPlacement random(1412);
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         host().ResetScene();
         host().UI().ClearEvents();
         options().setModelScale(round % 5);
         INode* parent = scene().Dummy("Parent", Box3(Point3(-1, -1, -1), Point3(1, 1, 1)));
-        scene().Place(parent, point(20), rotation(), ScaleValue(Point3(uniform(0.5f, 2), uniform(0.5f, 2), uniform(0.5f, 2)), rotation()));
+        scene().Place(parent, random.point(20), random.rotation(), random.scale(0.5f, 2));
         const Class_ID kinds[] = {OMNI_LIGHT_CLASS_ID, SPOT_LIGHT_CLASS_ID, FSPOT_LIGHT_CLASS_ID};
         for (int i = 0; i < 6; ++i) {
             INode* l = scene().Light("Light" + std::to_string(i), kinds[i % 3], i % 2 ? parent : nullptr);
-            scene().Place(l, point(10), rotation());
+            scene().Place(l, random.point(10), random.rotation());
             if (INode* target = l->GetTarget())
-                scene().Place(target, point(30));
+                scene().Place(target, random.point(30));
             if (i >= 3) {
-                l->SetObjOffsetPos(point(2));
-                l->SetObjOffsetRot(rotation());
+                l->SetObjOffsetPos(random.point(2));
+                l->SetObjOffsetRot(random.rotation());
             }
         }
 
@@ -174,7 +152,7 @@ TEST_F(LightsExportTest, LightsSitAndPointWhereTheHostShowsThem)
         for (const zym::Light& l : d.lights) {
             INode* node = host().GetINodeByName(FromUTF8(l.name).c_str());
             ASSERT_TRUE(node) << l.name;
-            const osg::Mat4d host = toMat(node->GetObjectTM(0)) * conversion;
+            const osg::Mat4d host = toMat4d(node->GetObjectTM(0)) * conversion;
             const osg::Mat4d model = worldOf(d, l.control.index);
             const osg::Vec3d hostPosition = host.translation();
             const osg::Vec3d hostDirection = host.transformVector({0, 0, -1});
@@ -188,7 +166,7 @@ TEST_F(LightsExportTest, LightsSitAndPointWhereTheHostShowsThem)
                 // A target spot points at its target.
                 const Point3 to = node->GetTarget()->GetNodeTM(0).GetTrans() - node->GetNodeTM(0).GetTrans();
                 const osg::Vec3d expected = conversion.transformVector({to.x, to.y, to.z});
-                const osg::Vec3d along = toMat(node->GetNodeTM(0)).transformVector({0, 0, -1});
+                const osg::Vec3d along = toMat4d(node->GetNodeTM(0)).transformVector({0, 0, -1});
                 const osg::Vec3d alongModel = conversion.transformVector(along);
                 const double cosine = (expected[0] * alongModel[0] + expected[1] * alongModel[1] + expected[2] * alongModel[2]) /
                                       std::sqrt((expected[0] * expected[0] + expected[1] * expected[1] + expected[2] * expected[2]) *

@@ -13,19 +13,6 @@
 namespace zyexp::test {
 namespace {
 
-// An exporter that lets the test look at the model right after the walk.
-class InspectingExporter : public ZyModelExporter {
-public:
-    std::function<void(const model::RootNode&)> inspect;
-
-protected:
-    void walkedModel(const model::RootNode& root) override
-    {
-        if (inspect)
-            inspect(root);
-    }
-};
-
 std::vector<std::string> connectorNames(const model::RootNode& root)
 {
     std::vector<std::string> names;
@@ -53,16 +40,7 @@ protected:
     // Exports and hands the walked model to check; answers the Errors text.
     std::string walk(const std::function<void(const model::RootNode&)>& check = {})
     {
-        InspectingExporter exporter;
-        bool inspected = false;
-        exporter.inspect = [&](const model::RootNode& root) {
-            inspected = true;
-            if (check)
-                check(root);
-        };
-        exporter.DoExport(FromUTF8(path("walk.zym")).c_str(), nullptr, &host(), TRUE, 0);
-        EXPECT_TRUE(inspected);
-        return allShownErrors();
+        return exportInspected(path("walk.zym"), check);
     }
     INode* dummy(const std::string& name, INode* parent = nullptr, const Point3& at = Point3(0, 0, 0))
     {

@@ -4,43 +4,26 @@
 // matrix GetObjectTM x ORIGIN shift x conversion; every vertex of a render
 // mesh, shell, segment or line, moved by its control node's world matrix in the
 // written file, is a host vertex x GetObjectTM x ORIGIN shift x conversion.
-#include <random>
-
 #include "ExporterTestSupport.h"
+#include "RandomPlacement.h"
 #include "TestMaterialAttrib.h"
 
 namespace zyexp::test {
 namespace {
 
-class WorldInvariantTest : public ExportTest {
+class WorldInvariantTest : public ExportTest, protected RandomPlacement {
 protected:
-    std::mt19937 rng_{20261212};
-
-    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
-    Point3 point(float range) { return Point3(uniform(-range, range), uniform(-range, range), uniform(-range, range)); }
-    Quat rotation()
-    {
-        Point3 axis = point(1);
-        if (Length(axis) < 1e-3f)
-            axis = Point3(0, 0, 1);
-        return Quat(AngAxis(Normalize(axis), uniform(-3.1f, 3.1f)));
-    }
+    WorldInvariantTest() : RandomPlacement(20261212) {}
     // Non-uniform, sometimes mirroring, with a turned stretch axis.
-    ScaleValue scale()
-    {
-        Point3 s(uniform(0.2f, 3.0f), uniform(0.2f, 3.0f), uniform(0.2f, 3.0f));
-        if (uniform(0, 1) < 0.3f)
-            s.x = -s.x;
-        return ScaleValue(s, rotation());
-    }
+    ScaleValue scale() { return RandomPlacement::scale(0.2f, 3.0f, 0.3f); }
 
     // A random hierarchy of dummy helpers (each a connector), one of them ORIGIN.
     std::vector<INode*> randomScene(int count)
     {
         std::vector<INode*> nodes;
-        const int origin = int(uniform(0, float(count)));
+        const int origin = pick(count);
         for (int i = 0; i < count; ++i) {
-            INode* parent = nodes.empty() || uniform(0, 1) < 0.2f ? nullptr : nodes[size_t(uniform(0, float(nodes.size())))];
+            INode* parent = nodes.empty() || uniform(0, 1) < 0.2f ? nullptr : nodes[size_t(pick(int(nodes.size())))];
             const std::string name = i == origin ? "ORIGIN" : "Node" + std::to_string(i);
             INode* n = scene().Dummy(name, Box3(Point3(-1, -1, -1), Point3(1, 1, 1)), parent);
             scene().Place(n, point(20), rotation(), scale());
@@ -60,15 +43,6 @@ struct HostPoints {
     std::vector<Point3> all;    // every point an export may produce
     std::vector<Point3> meshes; // the mesh vertices, each of which must be exported
 };
-
-osg::Mat4d toMat(const Matrix3& m)
-{
-    osg::Mat4d r;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 3; ++col)
-            r.m[row * 4 + col] = m.GetRow(row)[col];
-    return r;
-}
 
 TEST_F(WorldInvariantTest, ConnectorsSitWhereTheHostShowsThem)
 {
@@ -95,7 +69,7 @@ TEST_F(WorldInvariantTest, ConnectorsSitWhereTheHostShowsThem)
         for (const zym::Connector& c : d.connectors) {
             INode* node = host().GetINodeByName(FromUTF8(c.name).c_str());
             ASSERT_TRUE(node) << c.name;
-            const osg::Mat4d expected = toMat(node->GetObjectTM(host().GetTime())) * toModel;
+            const osg::Mat4d expected = toMat4d(node->GetObjectTM(host().GetTime())) * toModel;
             const zym::Mat4d actual = worldMatrix(d, std::int32_t(c.control.index));
             double magnitude = 1;
             for (double e : expected.m)
@@ -104,16 +78,6 @@ TEST_F(WorldInvariantTest, ConnectorsSitWhereTheHostShowsThem)
                 EXPECT_NEAR(actual[size_t(i)], expected.m[i], 1e-5 * magnitude) << c.name << " element " << i;
         }
     }
-}
-
-// The world matrix of tree node `index`, as a model matrix.
-osg::Mat4d worldOf(const zym::Description& d, std::uint32_t index)
-{
-    const zym::Mat4d w = worldMatrix(d, std::int32_t(index));
-    osg::Mat4d m;
-    for (int i = 0; i < 16; ++i)
-        m.m[i] = w[size_t(i)];
-    return m;
 }
 
 class GeometryInvariantTest : public WorldInvariantTest {
@@ -172,7 +136,7 @@ protected:
             Object* obj = node->EvalWorldState(t).obj;
             if (!obj)
                 continue;
-            const osg::Mat4d world = toMat(node->GetObjectTM(t)) * toModel;
+            const osg::Mat4d world = toMat4d(node->GetObjectTM(t)) * toModel;
             auto add = [&](const Point3& p, bool mesh) {
                 const osg::Vec3d w = world.transformPoint({p.x, p.y, p.z});
                 const Point3 q(static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2]));
