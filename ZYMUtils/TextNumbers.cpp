@@ -59,11 +59,20 @@ std::string_view decimalPrefix(std::string_view text)
     return text.substr(start, i - start);
 }
 
-// The "C" locale, so that the decimal point is '.' whatever the host set.
+// The "C" locale, so that the decimal point is '.' whatever the host set;
+// freed when the library holding it is unloaded.
 locale_t cLocale()
 {
-    static const locale_t locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
+    struct Owned {
+        locale_t locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+        ~Owned()
+        {
+            if (locale)
+                freelocale(locale);
+        }
+    };
+    static const Owned owned;
+    return owned.locale;
 }
 
 // Saturating parse of [sign] digits into the range [lo, hi].

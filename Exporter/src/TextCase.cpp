@@ -10,15 +10,23 @@ namespace zyexp {
 namespace {
 
 // The C library's case tables for all of Unicode live in its UTF-8 locales;
-// the plain "C" locale maps ASCII only. The locale object is created once and
-// only read afterwards.
+// the plain "C" locale maps ASCII only. The locale object is created once,
+// only read afterwards and freed when the library is unloaded.
 locale_t unicodeLocale()
 {
-    static const locale_t loc = [] {
-        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-        return l ? l : newlocale(LC_CTYPE_MASK, "C", locale_t(0));
-    }();
-    return loc;
+    struct Owned {
+        locale_t loc = [] {
+            locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+            return l ? l : newlocale(LC_CTYPE_MASK, "C", locale_t(0));
+        }();
+        ~Owned()
+        {
+            if (loc)
+                freelocale(loc);
+        }
+    };
+    static const Owned owned;
+    return owned.loc;
 }
 
 } // namespace
