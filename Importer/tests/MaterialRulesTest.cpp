@@ -11,12 +11,13 @@ TEST(MaterialRulesTest, GlobPatternsMatchWholeNamesIgnoringAsciiCase) {
         const char *pattern, *name;
         bool matches;
     };
+    const std::string longName(200, 'a');
     const Case cases[] = {
         {"Glass", "glass", true},        {"Glass", "Glass_01", false},   {"Glass*", "GLASS_01", true},
         {"*glass*", "WindowGlassLeft", true}, {"*_??", "Hull_01", true}, {"*_??", "Hull_1", false},
         {"*a*b*c", "aXbYc", true},       {"*a*b*c", "aXbYcZ", false},    {"*", "", true},
         {"?", "", false},                {"Tür*", "Tür Ω", true},        {"TÜR*", "Tür", false}, // only ASCII folds
-        {"a*a*a*a*a*b", std::string(200, 'a').c_str(), false},
+        {"a*a*a*a*a*b", longName.c_str(), false},
     };
     for (const Case& c : cases) EXPECT_EQ(GlobMatch(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
 }
