@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything the tests need and runs every test,
-# twice: first under AddressSanitizer, UndefinedBehaviorSanitizer and
-# LeakSanitizer in one build (-DZY_SANITIZE=ON, in build-sanitize/), where any
-# report fails its test, then in the ordinary optimised build (build/) that
-# users run. Stops at the first build with a failure.
+# twice: first in the ordinary optimised build (build/) that users run, then
+# under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer in one
+# build (-DZY_SANITIZE=ON, in build-sanitize/), where any report fails its test.
+# The ordinary build comes first so that the tools in build/ are never older than
+# the sources when a later stage fails. Stops at the first build with a failure.
 #
 # SANITIZE=1 runs only the sanitized build, SANITIZE=0 only the ordinary one;
 # with one of them, BUILD_DIR picks its folder. Arguments go to ctest (for
@@ -15,7 +16,7 @@ jobs="${JOBS:-$(nproc)}"
 case "${SANITIZE:-both}" in
   1) builds=(sanitize) ;;
   0) builds=(plain) ;;
-  *) builds=(sanitize plain); unset BUILD_DIR ;;
+  *) builds=(plain sanitize); unset BUILD_DIR ;;
 esac
 
 for kind in "${builds[@]}"; do

@@ -12,14 +12,6 @@ namespace {
 using zyscene::AssignController;
 using zyscene::SubAnimByPath;
 
-const zym::Property* lightProperty(const zym::Light& light, const std::string& name)
-{
-    for (const zym::Property& p : light.lightProperties)
-        if (p.name == name)
-            return &p;
-    return nullptr;
-}
-
 class LightsExportTest : public ExportTest {
 protected:
     GenLight* light(INode* node) { return zyscene::SceneBuilder::LightOf(node); }
