@@ -5,8 +5,11 @@
 // rules file. An imported scene is saved as scene text and read back, which
 // checks that what the conversion built is a scene the host can keep. The
 // build's plug-ins are loaded, so that material attributes and argument-keyed
-// controllers are made as in zyhost.
+// controllers are made as in zyhost. An OBJ text is also read by the fast
+// reader cut in two parts at a place the input chooses: it must give what the
+// uncut read gives.
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include "zyhost/SceneWriter.h"
 #include "zyimport/Import.h"
 #include "zyimport/MaterialRules.h"
+#include "zyimport/PlainObjParser.h"
 
 namespace {
 
@@ -31,9 +35,16 @@ std::string TempObj() {
     return (std::filesystem::temp_directory_path() / ("zyimport_fuzz_" + std::to_string(::getpid()) + ".obj")).string();
 }
 
+void CheckCutChangesNothing(const std::string& text, std::size_t cut) {
+    const std::optional<zyimport::PlainObjMesh> whole = zyimport::ParsePlainObj(text, text.size());
+    const std::optional<zyimport::PlainObjMesh> parts = zyimport::ParsePlainObj(text, cut);
+    if (whole.has_value() != parts.has_value() || (whole && !whole->SameAs(*parts))) std::abort();
+}
+
 void ImportAndKeep(const std::string& format, const std::string& bytes, MemInterface& host) {
     zyimport::ImportOptions options;
     if (format == "obj") {
+        CheckCutChangesNothing(bytes, bytes.empty() ? 0 : std::size_t(uint8_t(bytes.back())) * bytes.size() / 256);
         const std::string file = TempObj();
         std::ofstream(file, std::ios::binary) << bytes;
         zyimport::ImportAsset(file, options, host);

@@ -17,6 +17,7 @@
 #include "mem/MemInterface.h"
 #include "zyimport/Import.h"
 #include "zyimport/ObjFastReader.h"
+#include "zyimport/PlainObjParser.h"
 
 namespace {
 
@@ -162,10 +163,10 @@ TEST(ObjFastReader, DefaultMaterialIsAssimps) {
     static const char kText[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
     Assimp::Importer assimp;
     const aiScene* theirs = assimp.ReadFileFromMemory(kText, sizeof kText - 1, 0, "obj");
-    const std::unique_ptr<aiScene> ours = zyimport::ReadPlainObj(WriteObj("material", kText));
+    const std::unique_ptr<zyimport::PlainObjScene> ours = zyimport::ReadPlainObj(WriteObj("material", kText));
     ASSERT_TRUE(theirs && ours);
-    ASSERT_EQ(ours->mNumMaterials, theirs->mNumMaterials);
-    const aiMaterial& a = *ours->mMaterials[0];
+    ASSERT_EQ(ours->Scene().mNumMaterials, theirs->mNumMaterials);
+    const aiMaterial& a = *ours->Scene().mMaterials[0];
     const aiMaterial& b = *theirs->mMaterials[0];
     ASSERT_EQ(a.mNumProperties, b.mNumProperties);
     for (unsigned i = 0; i < a.mNumProperties; ++i) {
@@ -212,10 +213,51 @@ TEST(ObjFastReader, FilesThatAreNotPlainAreLeftToAssimp) {
         // Assimp keeps the first word of a name; a library named after the faces.
         {"spaced name", "o two words\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
         {"late library", "g a\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\nmtllib zyimport-objfast-material.mtl\n"},
+        // Lines ended by a carriage return alone are lines all the same.
+        {"line after return", "v 0 0 0\rv 1 0 0\rv 0 1 0\rf 1 2 3\rl 1 2\r"},
     };
     std::ofstream(std::filesystem::temp_directory_path() / "zyimport-objfast-material.mtl") << "newmtl red\nKd 1 0 0\n";
     for (const auto& c : cases)
         EXPECT_EQ(zyimport::ReadPlainObj(WriteObj(c.name, c.text)), nullptr) << c.name;
+}
+
+// A large file is read in two parts at once; where the text is cut must not
+// change the mesh, nor whether the file is plain: every cut of every case
+// against the text read in one part.
+TEST(ObjFastReader, CuttingTheTextAnywhereChangesNothing) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool plain;
+    } cases[] = {
+        {"grid", Grid(3), true},
+        {"crlf", std::regex_replace(Grid(1), std::regex("\n"), "\r\n"), true},
+        {"returns only", std::regex_replace(Grid(1), std::regex("\n"), "\r"), true},
+        // Elements and faces interleaved, indices counted back across the cut.
+        {"relative", "o part\nv 0 0 0\nv 1 0 0\nvt 0 0\nv 0 1 0\nvt 1 0\nvt 0 1\nf -3/-3 -2/-2 -1/-1\n"
+                     "v 1 1 0\nvt 1 1\nf -3/-3 -1/-1 -2/-2\nf 1/1 4/4 2/2\n", true},
+        {"normals", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 0 1 0\nf 1//1 2//2 3//1\nf 3//2 2//2 1//1\n", true},
+        // tinyobjloader reads no vertex from a bare "v": counted otherwise by
+        // the survey, so the text is read again in one part.
+        {"bare v", "v\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf -1 -2 -3\n", true},
+        {"name after faces", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\no late\nf 3 2 1\n", false},
+        {"two names", "o a\nv 0 0 0\nv 1 0 0\nv 0 1 0\ng b\nf 3 2 1\n", false},
+        {"mixed coordinates", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\nf 1 2 3\n", false},
+        {"index past the cut", "v 0 0 0\nv 1 0 0\nf 1 2 3\nv 0 1 0\n", false},
+        {"point late", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\np 1\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<zyimport::PlainObjMesh> whole = zyimport::ParsePlainObj(c.text, c.text.size());
+        ASSERT_EQ(whole.has_value(), c.plain);
+        for (size_t cut = 0; cut < c.text.size(); ++cut) {
+            const std::optional<zyimport::PlainObjMesh> parts = zyimport::ParsePlainObj(c.text, cut);
+            ASSERT_EQ(parts.has_value(), whole.has_value()) << "cut at " << cut;
+            if (whole) {
+                ASSERT_TRUE(parts->SameAs(*whole)) << "cut at " << cut;
+            }
+        }
+    }
 }
 
 } // namespace

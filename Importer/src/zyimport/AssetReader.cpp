@@ -11,7 +11,6 @@
 #include <functional>
 
 #include "zy/ExtException.h"
-#include "zyimport/ObjFastReader.h"
 
 namespace zyimport {
 
@@ -85,7 +84,7 @@ const aiScene& AssetReader::ReadFile(const std::string& path) {
     // Plain OBJ files (the usual form of very large meshes) take the fast reader.
     std::string ext = std::filesystem::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (ext == ".obj" && (own_ = ReadPlainObj(path))) return *own_;
+    if (ext == ".obj" && (own_ = ReadPlainObj(path))) return own_->Scene();
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     stack_ = StackFor(ec ? 0 : std::size_t(size));

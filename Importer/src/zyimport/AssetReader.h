@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "zyimport/ObjFastReader.h"
+
 namespace zyimport {
 
 class AssetReader {
@@ -27,7 +29,7 @@ public:
 private:
     const aiScene& Checked(const aiScene* scene, const std::string& name);
     Assimp::Importer importer_;
-    std::unique_ptr<aiScene> own_; // a scene of the fast OBJ reader
+    std::unique_ptr<PlainObjScene> own_; // a scene of the fast OBJ reader
     std::size_t stack_ = 0; // of the thread that read the scene, which frees it too
 };
 

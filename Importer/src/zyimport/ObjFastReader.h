@@ -1,27 +1,43 @@
 #pragma once
-// A fast reader for the OBJ files that hold large meshes. tinyobjloader reads
-// the file and the result is handed on in Assimp's form: the scene Assimp's
-// own OBJ reader gives after joining identical vertices (a root node named
-// after the file, one child node and one mesh named after the object, or
-// "defaultobject", and Assimp's default material), so every build step of the
-// import is shared and the host scene is the same.
-//
-// It takes plain files only: one object (its name one word), no material
-// library nor material named anywhere, triangles only, and a normal and a
-// texture coordinate either on every corner or on none. Identical
-// corners (position, normal and texture coordinate equal bit for bit) become
-// one vertex, numbered in the order of their first corner. Anything else
-// (several objects or groups, materials, polygons, lines, points, a file
-// tinyobjloader cannot read) is declined and left to Assimp.
+// A fast reader for the OBJ files that hold large meshes (PlainObjParser.h
+// says which files it takes). The result is handed on in Assimp's form: the
+// scene Assimp's own OBJ reader gives after joining identical vertices (a root
+// node named after the file, one child node and one mesh named after the
+// object, or "defaultobject", and Assimp's default material), so every build
+// step of the import is shared and the host scene is the same. Files it does
+// not take are left to Assimp.
 #include <assimp/scene.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zyimport {
 
+struct PlainObjMesh;
+
+// A scene of the fast reader. Its faces' indices live in one block held here
+// (not an allocation per face, as in Assimp's own scenes).
+class PlainObjScene {
+public:
+    PlainObjScene(PlainObjMesh&& mesh, const std::string& fileName);
+    ~PlainObjScene();
+    PlainObjScene(const PlainObjScene&) = delete;
+    PlainObjScene& operator=(const PlainObjScene&) = delete;
+
+    const aiScene& Scene() const { return *scene_; }
+
+private:
+    std::vector<uint32_t> indices_;
+    std::unique_ptr<aiScene> scene_;
+};
+
 // The scene of a plain OBJ file; null when the file is not plain (Assimp
-// reads it then, and reports its faults).
-std::unique_ptr<aiScene> ReadPlainObj(const std::string& path);
+// reads it then, and reports its faults). `cut` is where the text is cut in
+// two parts read at once (see ParsePlainObj); by default it depends on the
+// file's size and the cores at hand.
+std::unique_ptr<PlainObjScene> ReadPlainObj(const std::string& path);
+std::unique_ptr<PlainObjScene> ReadPlainObj(const std::string& path, std::size_t cut);
 
 } // namespace zyimport
