@@ -251,4 +251,40 @@ TEST_F(BatchExportTest, CtrlCStartsNoMoreWorkers) {
     EXPECT_EQ(lines[3], "1 exported, 2 failed");
 }
 
+// A batch is one export of many files: the viewer the options ask to start
+// after an export is not started for each of them (a single-file export starts
+// it), and a plug-in that fails to load is said once, not under every file.
+TEST_F(BatchExportTest, WorkersOpenNoViewerAndRepeatNoPluginErrors) {
+    fs::create_symlink(ZYHOST_BAD_PLUGIN, folder_ / "plugins" / fs::path(ZYHOST_BAD_PLUGIN).filename());
+    const fs::path config = folder_ / "config";
+    fs::copy(ZY_PLUGCFG_DIR, config, fs::copy_options::recursive);
+    const fs::path viewer = folder_ / "viewer.sh", opened = folder_ / "opened.txt";
+    std::ofstream(viewer) << "#!/bin/sh\necho \"$1\" >> '" << opened.string() << "'\n";
+    fs::permissions(viewer, fs::perms::owner_all);
+    // Options file: version, a flag, smoothing, "run viewer after export",
+    // the viewer, its arguments, its working folder; the rest as default.
+    std::ofstream(config / "zymexp.cfg") << "11\n0\n0\n1\n" << viewer.string() << "\n$FILE$\n" << folder_.string() << "\n";
+    auto openedText = [&] { return fs::exists(opened) ? ReadFile(opened) : std::string(); };
+
+    const std::string vehicle = BundledScene("vehicle.json", "vehicle.json");
+    const std::string triangle = Scene("triangle.json", FaultScene("none"));
+    RunResult single = Zyhost({"--config", config.string(), "export", vehicle, "-o", Out("single.zym")});
+    ASSERT_EQ(single.status, 0) << single.err;
+    // The viewer runs on its own: it is given a few seconds to show up.
+    for (int i = 0; i < 100 && openedText().empty(); ++i) usleep(50 * 1000);
+    ASSERT_EQ(openedText(), Out("single.zym") + "\n") << "the single-file export starts the viewer";
+    fs::remove(opened);
+
+    RunResult batch = Zyhost({"--config", config.string(), "export", vehicle, triangle, "--out-dir", Out("out")});
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    ASSERT_EQ(Lines(batch.out).size(), 3u) << batch.out;
+    usleep(500 * 1000);
+    EXPECT_EQ(openedText(), "");
+    const std::string loadError = "zyhost: " + (folder_ / "plugins" / fs::path(ZYHOST_BAD_PLUGIN).filename()).string();
+    const std::size_t first = batch.err.find(loadError);
+    ASSERT_NE(first, std::string::npos) << batch.err;
+    EXPECT_EQ(batch.err.find(loadError, first + 1), std::string::npos) << batch.err;
+    EXPECT_EQ(batch.err.find("    zyhost: "), std::string::npos) << batch.err;
+}
+
 } // namespace

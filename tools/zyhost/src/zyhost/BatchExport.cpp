@@ -136,7 +136,7 @@ public:
     BatchRun(Session& session, const ExportArgs& args)
         : session_(session), args_(args), plan_(PlanExport(args)), outcomes_(plan_.size()) {
         const SessionFolders& folders = session.Folders();
-        workerOptions_ = {"--plugins", AsArgument(folders.pluginDir)};
+        workerOptions_ = {kBatchWorkerFlag, "--plugins", AsArgument(folders.pluginDir)};
         std::error_code ec;
         if (fs::is_directory(folders.configDir, ec))
             workerOptions_.insert(workerOptions_.end(), {"--config", AsArgument(folders.configDir)});

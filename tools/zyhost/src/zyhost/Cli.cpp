@@ -65,6 +65,9 @@ int RunCli(const std::vector<std::string>& args, const CliDefaults& defaults, st
     app.add_option("--plugins", folders.pluginDir, "plug-in folder (default: " + defaults.pluginDir + ")")
         ->type_name("DIR")
         ->check(existingFolder);
+    // Set by a batch export on the command lines of its workers; not shown in the help.
+    bool batchWorker = false;
+    app.add_flag(std::string(kBatchWorkerFlag), batchWorker)->group("");
     app.add_option("--config", folders.configDir, "plug-in configuration folder (default: " + defaults.configDir + ")")
         ->type_name("DIR")
         ->check(existingFolder);
@@ -145,7 +148,8 @@ int RunCli(const std::vector<std::string>& args, const CliDefaults& defaults, st
         err << "zyhost: " << e.what() << "\nRun 'zyhost" << command << " --help' for more information.\n";
         return kExitUsage;
     }
-    Session session(folders, out, err, errIsTerminal);
+    Session session(folders, out, err, errIsTerminal,
+                    batchWorker ? SessionRole::BatchWorker : SessionRole::Interactive);
     if (info->parsed()) return RunInfo(session);
     if (scene->parsed()) return RunScene(session, sceneArgs);
     if (script->parsed()) return RunScript(session, scriptArgs);

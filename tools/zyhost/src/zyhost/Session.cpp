@@ -10,7 +10,8 @@
 
 namespace zyhost {
 
-Session::Session(const SessionFolders& folders, std::ostream& out, std::ostream& err, bool errIsTerminal)
+Session::Session(const SessionFolders& folders, std::ostream& out, std::ostream& err, bool errIsTerminal,
+                 SessionRole role)
     : folders_(folders), out_(out), err_(err), host_(TheMemInterface()), loader_(host_.GetClassDirectory()),
       console_(host_, err, errIsTerminal) {
     host_.ResetScene();
@@ -19,14 +20,16 @@ Session::Session(const SessionFolders& folders, std::ostream& out, std::ostream&
     host_.SetDir(APP_ICONS_DIR, FromUTF8(folders_.iconsDir));
     host_.SetDir(APP_HELP_DIR, FromUTF8(folders_.helpDir));
     // Viewers and help pages the plug-ins open really start (never waited for).
-    host_.UI().SetShellLaunch(true);
+    const bool worker = role == SessionRole::BatchWorker;
+    host_.UI().SetShellLaunch(!worker);
     std::error_code ec;
     // A folder named on the command line was checked there; the built-in default
     // may be missing (plug-ins not built), which is said rather than passed over.
     if (!std::filesystem::is_directory(folders_.pluginDir, ec))
         err_ << "zyhost: " << folders_.pluginDir << ": the plug-in folder does not exist; no plug-ins are loaded\n";
     loader_.LoadDirectory(folders_.pluginDir);
-    for (const std::string& e : loader_.Errors()) err_ << "zyhost: " << e << '\n';
+    if (!worker)
+        for (const std::string& e : loader_.Errors()) err_ << "zyhost: " << e << '\n';
 }
 
 Session::~Session() {

@@ -27,9 +27,16 @@ struct SessionFolders {
     std::string helpDir;
 };
 
+// A batch export's worker: it opens no viewer or help page (a batch would open
+// one per file) and leaves plug-in load errors to the batch, which said them
+// once before its first file.
+enum class SessionRole { Interactive, BatchWorker };
+inline constexpr char kBatchWorkerFlag[] = "--batch-worker"; // the command-line flag of that role
+
 class Session {
 public:
-    Session(const SessionFolders& folders, std::ostream& out, std::ostream& err, bool errIsTerminal);
+    Session(const SessionFolders& folders, std::ostream& out, std::ostream& err, bool errIsTerminal,
+            SessionRole role = SessionRole::Interactive);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

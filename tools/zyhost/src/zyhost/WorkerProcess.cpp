@@ -123,6 +123,10 @@ std::string WorkerProcess::NewErrorText() {
     std::string text;
     char buffer[4096];
     for (ssize_t n; (n = pread(errFd_, buffer, sizeof buffer, errRead_)) > 0; errRead_ += n) text.append(buffer, std::size_t(n));
+    // What was read gives its disk space back (the file keeps its size, as a
+    // hole): a worker printing without end fills no disk. Where the file
+    // system cannot, the text stays on disk until the worker ends.
+    if (!text.empty()) fallocate(errFd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, off_t(errRead_));
     return text;
 }
 
