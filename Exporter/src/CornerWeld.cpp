@@ -43,21 +43,21 @@ bool equalRows(const float* a, const float* b, uint32_t stride)
     return true;
 }
 
-// A hash grid of the classes' positions. The rows of the classes are copied
-// in bucket order, so a query reads each bucket's rows in one run. Cells are
-// several times wider than the search reach: a query mostly looks at one or
-// two cells per axis.
+// A hash grid of the classes' positions. A bucket lists its classes with
+// the low bits of their cell's hash, so a query compares rows only for the
+// classes in its own cells; a query reads the classes' rows where they are.
+// Cells are several times wider than the search reach: a query mostly looks
+// at one cell per axis, never more than two.
 class ClassGrid {
 public:
-    explicit ClassGrid(const DistinctCorners& classes) : stride_(classes.classes.stride())
+    explicit ClassGrid(const DistinctCorners& classes)
+        : rows_(classes.classes.rows.data()), stride_(classes.classes.stride()), lonely_(classes.lonely.data())
     {
-        const uint32_t stride = stride_;
         const uint32_t count = classes.classes.count;
-        auto row = [&](uint32_t c) { return classes.classes.rows.data() + size_t(c) * stride; };
         double largest = 0;
         uint32_t members = 0;
         for (uint32_t c = 0; c < count; ++c)
-            if (!classes.lonely[c]) {
+            if (!lonely_[c]) {
                 ++members;
                 for (int a = 0; a < 3; ++a)
                     largest = std::max(largest, std::fabs(double(row(c)[a])));
@@ -67,39 +67,35 @@ public:
         const double reach = std::max({CornerRows::kTolerance, largest * 1e-12, 1e-30});
         reach_ = reach * (1.0 + 1e-4);
         inverseCell_ = 1.0 / (reach * kCellWidthInReaches);
-        bits_ = tableBits(members);
+        // About one class per bucket: the cell keys keep the scans short.
+        bits_ = 1;
+        while ((uint64_t(1) << bits_) < members && bits_ < 31)
+            ++bits_;
         starts_.assign((size_t(1) << bits_) + 1, 0);
-        std::vector<uint32_t> bucketOf(count, kNone);
         for (uint32_t c = 0; c < count; ++c)
-            if (!classes.lonely[c]) {
-                const float* p = row(c);
-                const int64_t cell[3] = {cellOf(p[0]), cellOf(p[1]), cellOf(p[2])};
-                bucketOf[c] = bucket(cell);
-                ++starts_[bucketOf[c] + 1];
-            }
+            if (!lonely_[c])
+                ++starts_[bucketOf(cellHash(row(c))) + 1];
         for (size_t b = 1; b < starts_.size(); ++b)
             starts_[b] += starts_[b - 1];
-        classAt_.resize(members);
-        slotOf_.assign(count, kNone);
-        rows_.resize(size_t(members) * stride);
-        std::vector<uint32_t> fill(starts_.begin(), starts_.end() - 1);
+        // Filled through starts_[b] as bucket b's cursor, which ends at the
+        // start of b + 1: one shift puts the starts back.
+        slots_.resize(members);
         for (uint32_t c = 0; c < count; ++c)
-            if (bucketOf[c] != kNone) {
-                const uint32_t slot = fill[bucketOf[c]]++;
-                classAt_[slot] = c;
-                slotOf_[c] = slot;
-                std::memcpy(rows_.data() + size_t(slot) * stride, row(c), stride * sizeof(float));
+            if (!lonely_[c]) {
+                const uint64_t h = cellHash(row(c));
+                slots_[starts_[bucketOf(h)]++] = {c, keyOf(h)};
             }
+        std::memmove(starts_.data() + 1, starts_.data(), (starts_.size() - 1) * sizeof(uint32_t));
+        starts_[0] = 0;
     }
 
-    // Whether each class equals any other. The classes are visited in bucket
-    // order, so most of what one search reads lies next to what the one before
-    // read; most classes of a mesh equal no other and need no further search.
+    // Whether each class equals any other.
     std::vector<uint8_t> withEqual(uint32_t classCount) const
     {
         std::vector<uint8_t> out(classCount, 0);
-        for (const uint32_t c : classAt_)
-            out[c] = visitEqual(c, [](uint32_t) { return true; });
+        for (uint32_t c = 0; c < classCount; ++c)
+            if (!lonely_[c])
+                out[c] = visitEqual(c, [](uint32_t) { return true; });
         return out;
     }
 
@@ -118,34 +114,45 @@ public:
     template <class Stop>
     bool visitEqual(uint32_t c, Stop&& stop) const
     {
-        const float* p = rows_.data() + size_t(slotOf_[c]) * stride_;
+        const float* p = row(c);
         int64_t lo[3], hi[3];
         for (int a = 0; a < 3; ++a) {
             lo[a] = cellOf(double(p[a]) - reach_);
             hi[a] = cellOf(double(p[a]) + reach_);
         }
-        uint32_t buckets[27];
+        // The buckets of the cells the query reaches, each (bucket, key) once.
+        uint64_t cells[27];
         int n = 0;
         int64_t cell[3];
         for (cell[0] = lo[0]; cell[0] <= hi[0]; ++cell[0])
             for (cell[1] = lo[1]; cell[1] <= hi[1]; ++cell[1])
                 for (cell[2] = lo[2]; cell[2] <= hi[2]; ++cell[2]) {
-                    const uint32_t b = bucket(cell);
-                    if (n < 27 && std::find(buckets, buckets + n, b) == buckets + n)
-                        buckets[n++] = b;
+                    const uint64_t h = model::cellHash(cell, 0);
+                    if (n < 27 && std::find(cells, cells + n, h) == cells + n)
+                        cells[n++] = h;
                 }
-        for (int i = 0; i < n; ++i)
-            for (uint32_t m = starts_[buckets[i]]; m < starts_[buckets[i] + 1]; ++m)
-                if (classAt_[m] != c && equalRows(p, rows_.data() + size_t(m) * stride_, stride_) &&
-                    stop(classAt_[m]))
+        for (int i = 0; i < n; ++i) {
+            const uint32_t b = bucketOf(cells[i]), key = keyOf(cells[i]);
+            for (uint32_t m = starts_[b]; m < starts_[b + 1]; ++m) {
+                const Slot& s = slots_[m];
+                if (s.key == key && s.cls != c && equalRows(p, row(s.cls), stride_) && stop(s.cls))
                     return true;
+            }
+        }
         return false;
     }
 
 private:
+    struct Slot {
+        uint32_t cls; // class number
+        uint32_t key; // low bits of its cell's hash
+    };
+
     // A cell is this many search reaches wide; above 2, a query spans at most
     // two cells per axis.
     static constexpr double kCellWidthInReaches = 8.0;
+
+    const float* row(uint32_t c) const { return rows_ + size_t(c) * stride_; }
 
     // Cell borders lie half a cell off the multiples of the cell width, so
     // that round coordinates (common in modelled meshes) sit inside a cell.
@@ -153,16 +160,22 @@ private:
     {
         return int64_t(std::clamp(std::floor(x * inverseCell_ + 0.5), -4.0e18, 4.0e18));
     }
-    uint32_t bucket(const int64_t* cell) const { return model::cellBucket(cell, 0, bits_); }
+    uint64_t cellHash(const float* p) const
+    {
+        const int64_t cell[3] = {cellOf(p[0]), cellOf(p[1]), cellOf(p[2])};
+        return model::cellHash(cell, 0);
+    }
+    uint32_t bucketOf(uint64_t h) const { return uint32_t(h >> (64 - bits_)); }
+    static uint32_t keyOf(uint64_t h) { return uint32_t(h); }
 
+    const float* rows_;
     uint32_t stride_;
+    const uint8_t* lonely_;
     double reach_ = 0;
     double inverseCell_ = 0;
     uint32_t bits_ = 1;
-    std::vector<uint32_t> starts_;
-    std::vector<uint32_t> classAt_; // class of each slot, in bucket order
-    std::vector<uint32_t> slotOf_;  // slot of each class (kNone: lonely)
-    std::vector<float> rows_;       // row of each slot
+    std::vector<uint32_t> starts_; // first slot of each bucket, and the end
+    std::vector<Slot> slots_;      // the classes, by bucket
 };
 
 // data of every survivor, in survivor order: out[i] = in[survivor i].
@@ -258,74 +271,83 @@ uint32_t DistinctRows::add(uint32_t corner, const float* row, bool& added, uint3
 // So the search runs over the distinct rows only.
 CornerRows weldDistinctCorners(DistinctCorners& corners)
 {
-    const ClassGrid grid(corners);
     const uint32_t classCount = corners.classes.count;
     const std::vector<uint32_t>& first = corners.firstCorner;
-
-    const std::vector<uint8_t> withEqual = grid.withEqual(classCount);
-
-    // Queries, in the order of their first corners.
-    std::vector<uint8_t> query(classCount, 0), claimed(classCount, 0);
-    for (uint32_t c = 0; c < classCount; ++c) {
-        if (claimed[c])
-            continue;
-        query[c] = 1;
-        if (withEqual[c])
-            grid.forEachEqual(c, [&](uint32_t e) {
-                if (e > c)
-                    claimed[e] = 1;
-            });
-    }
-
-    // For every claimed class, the queries equal to it, ascending.
-    std::vector<uint32_t> claimStart(classCount + 1, 0), claimers;
-    for (uint32_t c = 0; c < classCount; ++c) {
-        claimStart[c] = uint32_t(claimers.size());
-        if (query[c])
-            continue;
-        grid.forEachEqual(c, [&](uint32_t d) {
-            if (query[d])
-                claimers.push_back(d);
-        });
-        std::sort(claimers.begin() + claimStart[c], claimers.end());
-    }
-    claimStart[classCount] = uint32_t(claimers.size());
-
-    // Survivors: the queries, in class order (the order of their first corners).
-    std::vector<uint32_t> survivorOf(classCount, kNone), survivors;
-    for (uint32_t c = 0; c < classCount; ++c)
-        if (query[c]) {
-            survivorOf[c] = uint32_t(survivors.size());
-            survivors.push_back(c);
-        }
     // Every used corner takes the number of the survivor it merges into; the
     // class array turns into that number array in place.
     std::vector<uint32_t> number = std::move(corners.cornerClass);
-    std::vector<uint32_t> cursor(claimStart.begin(), claimStart.end() - 1);
-    for (uint32_t i = 0; i < number.size(); ++i) {
-        const uint32_t c = number[i];
-        if (c == kNone)
-            continue;
-        if (query[c]) {
-            number[i] = survivorOf[c];
-            continue;
+    // Survivors: the queries, in class order (the order of their first
+    // corners). Left empty when no class is claimed: then every class survives
+    // and its number stays.
+    std::vector<uint32_t> survivors;
+    {
+        const ClassGrid grid(corners);
+        constexpr uint8_t kHasEqual = 1, kClaimed = 2;
+        std::vector<uint8_t> state = grid.withEqual(classCount);
+
+        // Queries claim the later classes equal to them; a class is final by
+        // the time its turn comes, so the claimed ones are listed ascending.
+        std::vector<uint32_t> claimed;
+        for (uint32_t c = 0; c < classCount; ++c) {
+            if (state[c] & kClaimed)
+                claimed.push_back(c);
+            else if (state[c] & kHasEqual)
+                grid.forEachEqual(c, [&](uint32_t e) {
+                    if (e > c)
+                        state[e] |= kClaimed;
+                });
         }
-        uint32_t& at = cursor[c];
-        while (at + 1 < claimStart[c + 1] && first[claimers[at + 1]] < i)
-            ++at;
-        number[i] = survivorOf[claimers[at]];
+
+        if (!claimed.empty()) {
+            // For every claimed class, the queries equal to it, ascending.
+            std::vector<uint32_t> claimStart(claimed.size() + 1, 0), claimers;
+            for (size_t k = 0; k < claimed.size(); ++k) {
+                claimStart[k] = uint32_t(claimers.size());
+                grid.forEachEqual(claimed[k], [&](uint32_t d) {
+                    if (!(state[d] & kClaimed))
+                        claimers.push_back(d);
+                });
+                std::sort(claimers.begin() + claimStart[k], claimers.end());
+            }
+            claimStart.back() = uint32_t(claimers.size());
+
+            std::vector<uint32_t> survivorOf(classCount, kNone);
+            survivors.reserve(classCount - claimed.size());
+            for (uint32_t c = 0; c < classCount; ++c)
+                if (!(state[c] & kClaimed)) {
+                    survivorOf[c] = uint32_t(survivors.size());
+                    survivors.push_back(c);
+                }
+            std::vector<uint32_t> cursor(claimStart.begin(), claimStart.end() - 1);
+            for (uint32_t i = 0; i < number.size(); ++i) {
+                const uint32_t c = number[i];
+                if (c == kNone)
+                    continue;
+                if (survivorOf[c] != kNone) {
+                    number[i] = survivorOf[c];
+                    continue;
+                }
+                const size_t k = size_t(std::lower_bound(claimed.begin(), claimed.end(), c) - claimed.begin());
+                uint32_t& at = cursor[k];
+                while (at + 1 < claimStart[k + 1] && first[claimers[at + 1]] < i)
+                    ++at;
+                number[i] = survivorOf[claimers[at]];
+            }
+        }
     }
 
     CornerRows out = std::move(corners.classes);
     out.indices = std::move(corners.indices);
     for (uint32_t& index : out.indices)
         index = number[index];
-    const uint32_t stride = out.stride();
-    keepSurvivors(out.rows, stride, survivors);
-    keepSurvivors(out.groups, 1, survivors);
-    keepSurvivors(out.weights, 4, survivors);
-    keepSurvivors(out.bones, 1, survivors);
-    out.count = uint32_t(survivors.size());
+    if (!survivors.empty()) {
+        const uint32_t stride = out.stride();
+        keepSurvivors(out.rows, stride, survivors);
+        keepSurvivors(out.groups, 1, survivors);
+        keepSurvivors(out.weights, 4, survivors);
+        keepSurvivors(out.bones, 1, survivors);
+        out.count = uint32_t(survivors.size());
+    }
     corners = DistinctCorners();
     return out;
 }

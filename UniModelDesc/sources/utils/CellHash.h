@@ -25,4 +25,13 @@ inline uint32_t cellBucket(const int64_t* cell, uint32_t extra, uint32_t bits)
     return uint32_t(h >> (64 - bits));
 }
 
+// A 64-bit hash of a cell and an extra key, one mixing round: a grid takes
+// its top bits as the bucket and its low 32 bits to tell apart the cells that
+// share a bucket.
+inline uint64_t cellHash(const int64_t* cell, uint32_t extra)
+{
+    return mixBits((uint64_t(cell[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(cell[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                   (uint64_t(cell[2]) * 0x165667B19E3779F9ull) ^ (uint64_t(extra) * 0x27D4EB2F165667C5ull));
+}
+
 } // namespace model

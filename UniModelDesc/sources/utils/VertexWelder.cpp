@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "utils/CellHash.h"
 #include "zy/ExtException.h"
@@ -24,13 +25,19 @@ constexpr double kQueryMargin = 1e-4;
 // coordinate wide); the clamp only guards the conversion.
 constexpr double kCellLimit = 4.0e18;
 
-// The grid: vertices sorted by the hash bucket of their cell (and part
-// number), ascending vertex number inside a bucket.
+// Per-vertex flags.
+constexpr uint8_t kUsed = 1;       // some index refers to it
+constexpr uint8_t kSearchable = 2; // used, with a finite position: in the grid
+constexpr uint8_t kLaterMatch = 4; // some later vertex matches it
+
+// The grid: the searchable vertices by the hash bucket of their cell (and
+// part number), ascending inside a bucket, each with the low bits of its
+// cell's hash, so a query compares only the vertices of its own cells.
 class WeldGrid {
 public:
     WeldGrid(const float* data, uint32_t count, const WeldLayout& layout, double tolerance,
-             double cellTolerance, const std::vector<uint8_t>& searchable)
-        : data_(data), stride_(layout.stride),
+             double cellTolerance, const std::vector<uint8_t>& flags)
+        : data_(data), count_(count), stride_(layout.stride),
           axes_(std::min<uint32_t>(layout.positionComponents, 3)),
           hasPart_(layout.positionComponents >= 4), tolerance_(tolerance),
           reach_(cellTolerance * (1.0 + kQueryMargin)),
@@ -38,77 +45,75 @@ public:
     {
         uint32_t members = 0;
         for (uint32_t i = 0; i < count; ++i)
-            members += searchable[i];
+            members += (flags[i] & kSearchable) != 0;
+        // About one vertex per bucket: the cell keys keep the scans short.
         bits_ = 1;
-        while ((uint64_t(1) << bits_) < uint64_t(members) * 2 && bits_ < 31)
+        while ((uint64_t(1) << bits_) < members && bits_ < 31)
             ++bits_;
         starts_.assign((size_t(1) << bits_) + 1, 0);
-        bucketOf_.assign(count, kNone);
-        for (uint32_t i = 0; i < count; ++i) {
-            if (!searchable[i])
-                continue;
-            const float* v = vertex(i);
-            int64_t cell[3] = {0, 0, 0};
-            for (uint32_t a = 0; a < axes_; ++a)
-                cell[a] = cellOf(v[a]);
-            bucketOf_[i] = bucket(cell, partBits(v));
-            ++starts_[bucketOf_[i] + 1];
-        }
+        for (uint32_t i = 0; i < count; ++i)
+            if (flags[i] & kSearchable)
+                ++starts_[bucketOf(hashOf(vertex(i))) + 1];
         for (size_t b = 1; b < starts_.size(); ++b)
             starts_[b] += starts_[b - 1];
-        order_.resize(members);
-        std::vector<uint32_t> fill(starts_.begin(), starts_.end() - 1);
+        // Filled through starts_[b] as bucket b's cursor, which ends at the
+        // start of b + 1: one shift puts the starts back.
+        slots_.resize(members);
         for (uint32_t i = 0; i < count; ++i)
-            if (bucketOf_[i] != kNone)
-                order_[fill[bucketOf_[i]]++] = i;
+            if (flags[i] & kSearchable) {
+                const uint64_t h = hashOf(vertex(i));
+                slots_[starts_[bucketOf(h)]++] = {i, keyOf(h)};
+            }
+        std::memmove(starts_.data() + 1, starts_.data(), (starts_.size() - 1) * sizeof(uint32_t));
+        starts_[0] = 0;
     }
 
-    // Whether any later vertex matches each vertex. The vertices are visited
-    // in bucket order, so most of what one search reads lies next to what the
-    // one before read; most vertices of a mesh match none and need no claims.
-    std::vector<uint8_t> withLaterMatch(uint32_t count) const
+    // Marks every searchable vertex that a later vertex matches; most
+    // vertices of a mesh match none and need no claims.
+    void markLaterMatches(std::vector<uint8_t>& flags) const
     {
-        std::vector<uint8_t> out(count, 0);
-        for (const uint32_t v : order_) {
-            uint32_t buckets[27];
-            const int bucketCount = bucketsAround(vertex(v), buckets);
-            for (int i = 0; i < bucketCount && !out[v]; ++i) {
-                const uint32_t* first = order_.data() + starts_[buckets[i]];
-                const uint32_t* last = order_.data() + starts_[buckets[i] + 1];
-                for (first = std::upper_bound(first, last, v); first != last && !out[v]; ++first)
-                    out[v] = matches(vertex(v), vertex(*first));
-            }
-        }
-        return out;
+        for (uint32_t v = 0; v < count_; ++v)
+            if ((flags[v] & kSearchable) && visitLater(v, [](uint32_t) { return true; }))
+                flags[v] |= kLaterMatch;
     }
 
     // Calls claim(w) for every vertex w > v that matches v.
     template <class Claim>
     void forEachMatch(uint32_t v, Claim&& claim) const
     {
-        const float* p = vertex(v);
-        uint32_t buckets[27];
-        const int bucketCount = bucketsAround(p, buckets);
-        // Candidates lie anywhere in the vertex array: fetch them all before
-        // testing any, so the memory reads overlap.
-        candidates_.clear();
-        for (int i = 0; i < bucketCount; ++i) {
-            const uint32_t* first = order_.data() + starts_[buckets[i]];
-            const uint32_t* last = order_.data() + starts_[buckets[i] + 1];
-            // Members are ascending: skip those not after v.
-            for (first = std::upper_bound(first, last, v); first != last; ++first) {
-                __builtin_prefetch(vertex(*first));
-                candidates_.push_back(*first);
-            }
-        }
-        for (uint32_t w : candidates_)
-            if (matches(p, vertex(w)))
-                claim(w);
+        visitLater(v, [&](uint32_t w) {
+            claim(w);
+            return false;
+        });
     }
 
 private:
-    // The buckets of the cells a query around p reaches, each once.
-    int bucketsAround(const float* p, uint32_t* buckets) const
+    struct Slot {
+        uint32_t vertex;
+        uint32_t key; // low bits of its cell's hash
+    };
+
+    // Calls stop(w) for the vertices w > v that match v until it returns
+    // true; returns whether it did.
+    template <class Stop>
+    bool visitLater(uint32_t v, Stop&& stop) const
+    {
+        const float* p = vertex(v);
+        uint64_t cells[27];
+        const int cellCount = cellsAround(p, cells);
+        for (int i = 0; i < cellCount; ++i) {
+            const uint32_t b = bucketOf(cells[i]), key = keyOf(cells[i]);
+            for (uint32_t m = starts_[b]; m < starts_[b + 1]; ++m) {
+                const Slot& s = slots_[m];
+                if (s.vertex > v && s.key == key && matches(p, vertex(s.vertex)) && stop(s.vertex))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // The hashes of the cells a query around p reaches, each once.
+    int cellsAround(const float* p, uint64_t* cells) const
     {
         int64_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
         for (uint32_t a = 0; a < axes_; ++a) {
@@ -116,17 +121,17 @@ private:
             hi[a] = cellOf(double(p[a]) + reach_);
         }
         const uint32_t part = partBits(p);
-        int bucketCount = 0;
+        int cellCount = 0;
         int64_t cell[3];
         for (cell[0] = lo[0]; cell[0] <= hi[0]; ++cell[0])
             for (cell[1] = lo[1]; cell[1] <= hi[1]; ++cell[1])
                 for (cell[2] = lo[2]; cell[2] <= hi[2]; ++cell[2]) {
-                    const uint32_t b = bucket(cell, part);
-                    // Two neighbouring cells may share a bucket; scan it once.
-                    if (bucketCount < 27 && std::find(buckets, buckets + bucketCount, b) == buckets + bucketCount)
-                        buckets[bucketCount++] = b;
+                    const uint64_t h = cellHash(cell, part);
+                    // Cells of one hash share their vertices' slots; scan them once.
+                    if (cellCount < 27 && std::find(cells, cells + cellCount, h) == cells + cellCount)
+                        cells[cellCount++] = h;
                 }
-        return bucketCount;
+        return cellCount;
     }
 
     bool matches(const float* a, const float* b) const
@@ -154,9 +159,18 @@ private:
         return int64_t(std::clamp(t, -kCellLimit, kCellLimit));
     }
 
-    uint32_t bucket(const int64_t* cell, uint32_t part) const { return cellBucket(cell, part, bits_); }
+    uint64_t hashOf(const float* v) const
+    {
+        int64_t cell[3] = {0, 0, 0};
+        for (uint32_t a = 0; a < axes_; ++a)
+            cell[a] = cellOf(v[a]);
+        return cellHash(cell, partBits(v));
+    }
+    uint32_t bucketOf(uint64_t h) const { return uint32_t(h >> (64 - bits_)); }
+    static uint32_t keyOf(uint64_t h) { return uint32_t(h); }
 
     const float* data_;
+    uint32_t count_;
     uint32_t stride_;
     uint32_t axes_;
     bool hasPart_;
@@ -164,10 +178,8 @@ private:
     double reach_;
     double inverseCell_;
     uint32_t bits_ = 1;
-    std::vector<uint32_t> starts_;
-    std::vector<uint32_t> bucketOf_;
-    std::vector<uint32_t> order_;
-    mutable std::vector<uint32_t> candidates_; // scratch of forEachMatch
+    std::vector<uint32_t> starts_; // first slot of each bucket, and the end
+    std::vector<Slot> slots_;
 };
 
 bool finitePosition(const float* v, uint32_t axes)
@@ -187,60 +199,63 @@ WeldResult weldVertices(std::vector<float>& data, uint32_t& count, std::vector<u
     if (uint64_t(count) * stride != data.size())
         ZY_THROWF("Vertex array holds %zu values, expected %u vertices of %u.", data.size(), count, stride);
 
-    // 1. Vertices no index refers to.
-    std::vector<uint8_t> used(count, 0);
+    // 1. Vertices some index refers to.
+    std::vector<uint8_t> flags(count, 0);
     for (uint32_t index : indices) {
         if (index >= count)
             ZY_THROWF("Index %u is outside the %u vertices.", index, count);
-        used[index] = 1;
+        flags[index] = kUsed;
     }
-    WeldResult result;
-    for (uint8_t u : used)
-        result.unusedRemoved += !u;
 
-    // 2. Copies: target[w] is the vertex w is a copy of, or w itself. NaN and
+    // 2. Copies: target[w] is the vertex w is a copy of, or kNone. NaN and
     // infinite positions can match nothing, so they stay out of the grid.
     std::vector<uint32_t> target(count, kNone);
     const bool welding = tolerance >= 0 && stride > 0;
     if (welding) {
         const uint32_t axes = std::min<uint32_t>(layout.positionComponents, 3);
-        std::vector<uint8_t> searchable(count, 0);
-        for (uint32_t i = 0; i < count; ++i)
-            searchable[i] = used[i] && finitePosition(data.data() + size_t(i) * stride, axes);
         // Cells may be wider than the tolerance asks (the exact test decides),
         // never so narrow that cell numbers of the farthest vertex overflow.
         double largest = 0;
-        for (uint32_t i = 0; i < count; ++i)
-            if (searchable[i])
-                for (uint32_t a = 0; a < axes; ++a)
-                    largest = std::max(largest, std::fabs(double(data[size_t(i) * stride + a])));
+        for (uint32_t i = 0; i < count; ++i) {
+            const float* v = data.data() + size_t(i) * stride;
+            if (!(flags[i] & kUsed) || !finitePosition(v, axes))
+                continue;
+            flags[i] |= kSearchable;
+            for (uint32_t a = 0; a < axes; ++a)
+                largest = std::max(largest, std::fabs(double(v[a])));
+        }
         const double cellTolerance = std::max({tolerance, largest * 1e-12, 1e-30});
-        const WeldGrid grid(data.data(), count, layout, tolerance, cellTolerance, searchable);
-        const std::vector<uint8_t> withLaterMatch = grid.withLaterMatch(count);
+        const WeldGrid grid(data.data(), count, layout, tolerance, cellTolerance, flags);
+        grid.markLaterMatches(flags);
         for (uint32_t v = 0; v < count; ++v) {
-            if (!withLaterMatch[v] || target[v] != kNone)
+            if (!(flags[v] & kLaterMatch) || target[v] != kNone)
                 continue;
             // Later claims overwrite earlier ones: the last query wins.
             grid.forEachMatch(v, [&](uint32_t w) { target[w] = v; });
         }
     }
 
-    // 3. Compact the survivors in order and rewrite the indices.
-    std::vector<uint32_t> newIndex(count, kNone);
+    // 3. Compact the survivors in order; every used vertex's target turns
+    // into its new number (a copy's claimer is an earlier survivor, numbered
+    // by then), and the indices take those numbers.
+    WeldResult result;
     uint32_t kept = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        if (!used[i])
+        if (!(flags[i] & kUsed)) {
+            ++result.unusedRemoved;
             continue;
+        }
         if (target[i] != kNone) {
             ++result.copiesRemoved;
+            target[i] = target[target[i]];
             continue;
         }
         if (kept != i)
             std::copy_n(data.begin() + size_t(i) * stride, stride, data.begin() + size_t(kept) * stride);
-        newIndex[i] = kept++;
+        target[i] = kept++;
     }
     for (uint32_t& index : indices)
-        index = newIndex[target[index] != kNone ? target[index] : index];
+        index = target[index];
     data.resize(size_t(kept) * stride);
     count = kept;
     return result;
