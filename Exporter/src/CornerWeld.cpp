@@ -31,6 +31,15 @@ bool finiteRow(const float* row, uint32_t stride)
     return true;
 }
 
+// Rows with the same bits.
+bool sameBits(const float* a, const float* b, uint32_t stride)
+{
+    for (uint32_t k = 0; k < stride; ++k)
+        if (std::bit_cast<uint32_t>(a[k]) != std::bit_cast<uint32_t>(b[k]))
+            return false;
+    return true;
+}
+
 // The equality of corners: group bits identical, every other component
 // within the tolerance.
 bool equalRows(const float* a, const float* b, uint32_t stride)
@@ -158,7 +167,7 @@ private:
     // that round coordinates (common in modelled meshes) sit inside a cell.
     int64_t cellOf(double x) const
     {
-        return int64_t(std::clamp(std::floor(x * inverseCell_ + 0.5), -4.0e18, 4.0e18));
+        return model::cellNumber(x * inverseCell_ + 0.5);
     }
     uint64_t cellHash(const float* p) const
     {
@@ -192,12 +201,15 @@ void keepSurvivors(std::vector<T>& data, uint32_t width, const std::vector<uint3
 
 } // namespace
 
-DistinctRows::DistinctRows(DistinctCorners& out, uint32_t expectedClasses)
+DistinctRows::DistinctRows(DistinctCorners& out, uint32_t expectedClasses, uint32_t reservedClasses)
     : out_(out), stride_(out.classes.stride())
 {
     const uint32_t bits = tableBits(std::max<uint32_t>(expectedClasses, 8));
     mask_ = (uint64_t(1) << bits) - 1;
     table_.assign(size_t(mask_) + 1, kNone);
+    out.classes.rows.reserve(size_t(reservedClasses) * stride_);
+    out.firstCorner.reserve(reservedClasses);
+    out.lonely.reserve(reservedClasses);
 }
 
 uint64_t DistinctRows::hashRow(const float* row) const
@@ -228,7 +240,7 @@ uint32_t DistinctRows::add(uint32_t corner, const float* row, bool& added, uint3
 {
     CornerRows& classes = out_.classes;
     if (likely < classes.count && !out_.lonely[likely] &&
-        std::memcmp(classes.rows.data() + size_t(likely) * stride_, row, stride_ * sizeof(float)) == 0) {
+        sameBits(classes.rows.data() + size_t(likely) * stride_, row, stride_)) {
         added = false;
         out_.cornerClass.push_back(likely);
         return likely;
@@ -253,7 +265,7 @@ uint32_t DistinctRows::add(uint32_t corner, const float* row, bool& added, uint3
             table_[slot] = classes.count;
             return open(false);
         }
-        if (std::memcmp(classes.rows.data() + size_t(c) * stride_, row, stride_ * sizeof(float)) == 0) {
+        if (sameBits(classes.rows.data() + size_t(c) * stride_, row, stride_)) {
             out_.cornerClass.push_back(c);
             return c;
         }

@@ -71,8 +71,9 @@ struct DistinctCorners {
 // data (groups, weights, bones) of each new class.
 class DistinctRows {
 public:
-    // expectedClasses only sizes the first table.
-    DistinctRows(DistinctCorners& out, uint32_t expectedClasses);
+    // expectedClasses only sizes the first table; the per-class arrays of
+    // `out` (rows, first corners, lonely flags) get room for reservedClasses.
+    DistinctRows(DistinctCorners& out, uint32_t expectedClasses, uint32_t reservedClasses = 0);
 
     // The class of corner `corner` (stride() floats at row); `added` tells
     // whether the row opened a new class. `likely`, when not kNoClass, is a

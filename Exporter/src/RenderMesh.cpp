@@ -165,10 +165,12 @@ DistinctCorners gatherCorners(const MeshSource& source, const FaceSelection& sel
     const uint32_t count = selected * 3;
     out.cornerClass.reserve(count);
     out.indices.reserve(count);
-    // Meshes share most corners among several faces: a sixth of the corners is
-    // a fair first guess of the distinct rows (the table grows as needed).
-    DistinctRows table(out, count / 6);
-    classes.rows.reserve(size_t(count / 6) * stride);
+    // Meshes share most corners among several faces: mostly about one
+    // distinct row per mesh vertex, more along seams and hard edges. The
+    // table starts at that guess and grows as needed; the rows get room for a
+    // quarter more, so that they are seldom moved.
+    const uint32_t expected = std::min(count, std::max(count / 6, uint32_t(mesh.getNumVerts())));
+    DistinctRows table(out, expected, std::min(count, expected + expected / 4));
 
     uint32_t n = 0;
     std::vector<float> row(stride);
@@ -185,11 +187,13 @@ DistinctCorners gatherCorners(const MeshSource& source, const FaceSelection& sel
             const DWORD vertex = face.v[corner];
             if (vertex >= DWORD(mesh.getNumVerts()))
                 ZY_THROWF("Face %d uses vertex %u of %d.", f, unsigned(vertex), mesh.getNumVerts());
-            std::fill(row.begin(), row.end(), 0.0f);
+            // Every word of the row is written below (the group slot stays 0
+            // without normals or weights).
             const Point3& p = mesh.getVert(int(vertex));
             row[0] = p.x;
             row[1] = p.y;
             row[2] = p.z;
+            row[3] = 0.0f;
             if (classes.hasNormals) {
                 // Groups take part in the weld only when the smoothing mode is on.
                 row[3] = std::bit_cast<float>(options.compareSmoothingGroups ? uint32_t(face.smGroup) : 0u);
@@ -198,9 +202,13 @@ DistinctCorners gatherCorners(const MeshSource& source, const FaceSelection& sel
                 row[5] = normal.y;
                 row[6] = normal.z;
             }
-            for (size_t j = 0; j < uvs.size(); ++j)
-                if (!readUv(uvs[j], f, corner, row.data() + classes.texOffset() + 2 * j))
+            for (size_t j = 0; j < uvs.size(); ++j) {
+                float* uv = row.data() + classes.texOffset() + 2 * j;
+                if (!readUv(uvs[j], f, corner, uv)) {
+                    uv[0] = uv[1] = 0.0f;
                     missing[j] = 1;
+                }
+            }
             float w[4] = {0, 0, 0, 0};
             uint32_t packedBones = 0;
             if (options.weights) {

@@ -51,7 +51,7 @@ struct MeshSource {
 struct FaceSelection {
     int count = 1;
     int index = 0;
-    bool contains(const Face& face) const { return face.getMatID() % count == index; }
+    bool contains(const Face& face) const { return count == 1 ? index == 0 : face.getMatID() % count == index; }
 };
 
 struct RenderMeshOptions {

@@ -1,11 +1,13 @@
 // Vertex welding: the grid search must give exactly the in-order search result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
 
+#include "utils/CellHash.h"
 #include "utils/VertexWelder.h"
 #include "zy/ExtException.h"
 
@@ -192,6 +194,20 @@ TEST(UtilsVertexWelder, RejectsBrokenInput)
     EXPECT_THROW(gridWeld(outOfRange, {3, 3}, 1e-5), zy::ExtException);
     Mesh shortArray{{1, 1}, 1, {0}};
     EXPECT_THROW(gridWeld(shortArray, {3, 3}, 1e-5), zy::ExtException);
+}
+
+// The grids' cell numbers are floors: a truncation would put -0.5 and 0.5 in
+// one cell and lose neighbours of negative coordinates.
+TEST(UtilsVertexWelder, CellNumbersAreClampedFloors)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double cases[] = {0.0,   -0.0,   0.5,     -0.5,    1.0,     -1.0,    2.999999, -2.000001, 1e15 + 0.5,
+                            -1e15 - 0.5,   9007199254740993.0, -9007199254740993.0, 3.9e18, -3.9e18, 5e18,
+                            -5e18, 1e300,  -1e300, std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity()};
+    for (const double t : cases)
+        EXPECT_EQ(cellNumber(t), int64_t(std::clamp(std::floor(t), -4.0e18, 4.0e18))) << t;
+    EXPECT_EQ(cellNumber(nan), int64_t(4.0e18));
 }
 
 } // namespace

@@ -25,6 +25,22 @@ inline uint32_t cellBucket(const int64_t* cell, uint32_t extra, uint32_t bits)
     return uint32_t(h >> (64 - bits));
 }
 
+// floor(t) clamped to ±4e18 (NaN to the upper end), as the cell number of a
+// grid: the same as std::floor and std::clamp give, without the call into the
+// maths library that a baseline x86-64 build makes for floor. Grids size
+// their cells so that numbers stay far below the limit; the clamp only guards
+// the conversion.
+inline int64_t cellNumber(double t)
+{
+    constexpr double kLimit = 4.0e18;
+    if (!(t < kLimit))
+        return int64_t(kLimit);
+    if (t <= -kLimit)
+        return -int64_t(kLimit);
+    const int64_t truncated = int64_t(t);
+    return truncated - (double(truncated) > t ? 1 : 0);
+}
+
 // A 64-bit hash of a cell and an extra key, one mixing round: a grid takes
 // its top bits as the bucket and its low 32 bits to tell apart the cells that
 // share a bucket.

@@ -21,9 +21,6 @@ constexpr double kCellWidthFactor = 8.0;
 // rounding of x ± tol in double precision never loses a cell; the exact test
 // decides afterwards.
 constexpr double kQueryMargin = 1e-4;
-// Cell numbers stay far below this (cells are at least 1e-12 of the largest
-// coordinate wide); the clamp only guards the conversion.
-constexpr double kCellLimit = 4.0e18;
 
 // Per-vertex flags.
 constexpr uint8_t kUsed = 1;       // some index refers to it
@@ -155,8 +152,7 @@ private:
     // that round coordinates (common in modelled meshes) sit inside a cell.
     int64_t cellOf(double x) const
     {
-        const double t = std::floor(x * inverseCell_ + 0.5);
-        return int64_t(std::clamp(t, -kCellLimit, kCellLimit));
+        return cellNumber(x * inverseCell_ + 0.5);
     }
 
     uint64_t hashOf(const float* v) const
