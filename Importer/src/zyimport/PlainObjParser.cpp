@@ -272,10 +272,12 @@ Survey SurveyText(std::string_view text) {
     };
     const char* p = text.data();
     const char* const end = p + text.size();
+    // Most files have no carriage return at all: their lines are looked for once.
+    const bool returns = !text.empty() && std::memchr(p, '\r', text.size());
     while (p < end && s.plain) {
         const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
         if (!eol) eol = end;
-        for (const char* cr; s.plain && (cr = static_cast<const char*>(std::memchr(p, '\r', size_t(eol - p))));
+        for (const char* cr; returns && s.plain && (cr = static_cast<const char*>(std::memchr(p, '\r', size_t(eol - p))));
              p = cr + 1)
             s.plain = take({p, size_t(cr - p)});
         if (s.plain) s.plain = take({p, size_t(eol - p)});
@@ -309,10 +311,11 @@ size_t DefaultPlainObjCut(size_t textSize) {
     cpu_set_t cpus;
     const bool twoCores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) >= 2;
     if (textSize < kSmall || !twoCores) return textSize;
-    // The first part joins its corners while the second is read, and the
-    // second's corners are joined afterwards: a first part a little smaller
-    // than half finishes about with the second.
-    return textSize / 100 * 45;
+    // Large files list their vertices first and their faces after, and a face
+    // line takes tinyobjloader longer than its share of bytes: measured on a
+    // million triangles, a cut at 60% of the text lets the first part (which
+    // also joins its corners as they come) finish about with the second.
+    return textSize / 100 * 60;
 }
 
 std::optional<PlainObjMesh> ParsePlainObj(std::string_view text, size_t cut) {

@@ -43,8 +43,8 @@ struct PlainObjMesh {
 };
 
 // Where a file of this size is cut by default: nowhere (text.size()) when it is
-// small or only one core is at hand, else a little before the middle (the first
-// part also joins its corners as it goes).
+// small or only one core is at hand, else where the two parts take about as
+// long to read.
 std::size_t DefaultPlainObjCut(std::size_t textSize);
 
 // The mesh of the text, or nothing when the text is not plain. The second part
