@@ -38,6 +38,10 @@ static void AdviseHugePagesForTheHeap() {
     const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
     const std::uintptr_t start = (before + kHugePage - 1) & ~(kHugePage - 1);
     if (after > start + kHugePage) madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
+    // Worker threads (a large file read in parts, the exporter's passes)
+    // allocate from that heap too rather than from arenas of their own: they
+    // allocate seldom but large.
+    mallopt(M_ARENA_MAX, 1);
 }
 
 int main(int argc, char** argv) {
