@@ -8,7 +8,8 @@ struct Mesh::Data {
     std::vector<Point3> verts;
     std::vector<Face> faces;
     std::vector<MeshMap> maps{std::size_t(NUM_HIDDENMAPS)}; // [0] = channel -2, [1] = -1, [2] = 0, ...
-    std::vector<Point3> faceNormals;
+    std::vector<Point3> faceNormals;      // valid when faceNormalsValid
+    bool faceNormalsValid = false;
     std::vector<RVertex> rverts;
     std::vector<RNormal> clusterNormals; // storage behind RVertex::ern
     std::vector<Point3> specified;       // per vertex, valid where hasSpecified
@@ -183,6 +184,13 @@ int Find(std::vector<int>& parent, int i) {
     return i;
 }
 
+// The unit normal of every face.
+void BuildFaceNormals(const Mesh& mesh, std::vector<Point3>& normals, bool& valid) {
+    normals.resize(std::size_t(mesh.numFaces));
+    for (int f = 0; f < mesh.numFaces; ++f) normals[std::size_t(f)] = mesh.FaceNormal(f, true);
+    valid = true;
+}
+
 float CornerAngle(const Point3& p, const Point3& a, const Point3& b) {
     Point3 u = (a - p).Normalize(), v = (b - p).Normalize();
     float c = DotProd(u, v);
@@ -195,21 +203,27 @@ float CornerAngle(const Point3& p, const Point3& a, const Point3& b) {
 void Mesh::buildNormals() {
     Data& d = *d_;
     const int nv = numVerts, nf = numFaces;
-    d.faceNormals.assign(std::size_t(nf), Point3());
-    for (int f = 0; f < nf; ++f) d.faceNormals[std::size_t(f)] = FaceNormal(f, true);
+    // Face normals are computed here when some vertex without a specified
+    // normal needs them, else on the first getFaceNormal (imported meshes
+    // mostly specify every normal, and a mesh of them may never ask).
+    bool allSpecified = true;
+    for (int v = 0; v < nv && allSpecified; ++v) allSpecified = d.hasSpecified[std::size_t(v)];
+    d.faceNormalsValid = false;
+    if (!allSpecified) BuildFaceNormals(*this, d.faceNormals, d.faceNormalsValid);
 
     // Faces around each vertex (counting sort), with the face's angle at the
-    // vertex. A specified normal needs neither (imported meshes mostly have them).
+    // vertex. A specified normal needs neither.
     auto needsFaces = [&](DWORD v) { return v < DWORD(nv) && !d.hasSpecified[v]; };
-    std::vector<int> start(std::size_t(nv) + 1, 0);
-    for (int f = 0; f < nf; ++f)
+    const int gathered = allSpecified ? 0 : nv, gatheredFaces = allSpecified ? 0 : nf;
+    std::vector<int> start(std::size_t(gathered) + 1, 0);
+    for (int f = 0; f < gatheredFaces; ++f)
         for (int c = 0; c < 3; ++c)
             if (needsFaces(d.faces[std::size_t(f)].v[c])) ++start[d.faces[std::size_t(f)].v[c] + 1];
-    for (int v = 0; v < nv; ++v) start[std::size_t(v) + 1] += start[std::size_t(v)];
+    for (int v = 0; v < gathered; ++v) start[std::size_t(v) + 1] += start[std::size_t(v)];
     std::vector<int> fill(start.begin(), start.end() - 1);
     std::vector<int> around(std::size_t(start.back()));
     std::vector<float> angle(std::size_t(start.back()));
-    for (int f = 0; f < nf; ++f) {
+    for (int f = 0; f < gatheredFaces; ++f) {
         const Face& face = d.faces[std::size_t(f)];
         for (int c = 0; c < 3; ++c) {
             int v = int(face.v[c]);
@@ -223,7 +237,7 @@ void Mesh::buildNormals() {
 
     d.rverts.assign(std::size_t(nv), RVertex());
     d.clusterNormals.clear();
-    std::vector<std::size_t> ernStart(std::size_t(nv), 0);
+    std::vector<std::size_t> ernStart(std::size_t(gathered), 0);
     std::vector<int> parent, clusterOf;
     for (int v = 0; v < nv; ++v) {
         RVertex& rv = d.rverts[std::size_t(v)];
@@ -307,5 +321,6 @@ Point3& Mesh::getFaceNormal(int face) {
         d_->noNormal = Point3();
         return d_->noNormal;
     }
+    if (!d_->faceNormalsValid) BuildFaceNormals(*this, d_->faceNormals, d_->faceNormalsValid);
     return d_->faceNormals[std::size_t(face)];
 }

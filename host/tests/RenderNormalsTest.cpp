@@ -63,6 +63,21 @@ TEST(RenderNormals, SpecifiedNormalWins) {
     box->DeleteMe();
 }
 
+// With every normal specified the face normals are left for getFaceNormal:
+// they must still be those of the current geometry, also after an edit.
+TEST(RenderNormals, FaceNormalsOfAFullySpecifiedMesh) {
+    TriObject* obj = zyscene::TriMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    Mesh& m = obj->GetMesh();
+    for (int v = 0; v < 3; ++v) m.setNormal(v, Point3(1, 0, 0));
+    m.buildNormals();
+    EXPECT_TRUE(m.getRVertPtr(0)->HasSpecifiedNormal());
+    EXPECT_TRUE(m.getFaceNormal(0).Equals(Point3(0, 0, 1), 1e-6f));
+    m.setVert(2, Point3(0, 0, 1)); // the face now lies in the plane y = 0
+    EXPECT_TRUE(m.getFaceNormal(0).Equals(Point3(0, -1, 0), 1e-6f));
+    EXPECT_TRUE(m.getRVertPtr(1)->rn.getNormal().Equals(Point3(1, 0, 0), 1e-6f));
+    obj->DeleteMe();
+}
+
 TEST(RenderNormals, GroupsJoinThroughSharedBitsAndZeroIsFaceted) {
     // A fan of three triangles around vertex 0 in the planes z = 0 and x = 0.
     std::vector<Point3> v = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, -1, 0}};

@@ -117,7 +117,8 @@ public:
     // Sets an explicit normal of a vertex; it wins over the smoothing groups.
     void setNormal(int vert, const Point3& n);
     void clearSpecifiedNormals();
-    // Unit face normal from the last buildNormals.
+    // Unit face normal as of the last buildNormals (computed then or on the
+    // first call after it).
     Point3& getFaceNormal(int face);
     // The face's normal computed now (unit length when normalize).
     Point3 FaceNormal(int face, bool normalize = false) const;
