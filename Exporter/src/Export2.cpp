@@ -67,7 +67,7 @@ void buildRenderNode(GeometryJob& job, Mtl* material, const FaceSelection& selec
         else
             node = zy::makeRef<model::RenderNode>();
         node->setMaterial(mesh.material);
-        if (!node->setGeometry(mesh.vertices, mesh.indices))
+        if (!node->setGeometry(std::move(mesh.vertices), std::move(mesh.indices)))
             ZY_THROW("Vertex array does not match the material's vertex format.");
         if (skin) {
             skin->finishNode(static_cast<model::SkinNode&>(*node), job.parent);

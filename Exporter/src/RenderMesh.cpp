@@ -4,6 +4,7 @@
 #include <bit>
 #include <unordered_map>
 #include <cmath>
+#include <optional>
 
 #include "MeshCreator.h"
 #include "MtlKeeper.h"
@@ -32,30 +33,49 @@ struct SkinClassHash {
 
 using namespace model;
 
-// The render normal of a face corner: a specified normal wins; a vertex
-// without normals, or a face without smoothing group, uses the face normal;
-// otherwise the vertex's normal for a group it shares with the face (zero
-// when none matches).
-Point3 renderNormal(Mesh& mesh, int face, int vertex)
+Point3 unitLength(const Point3& n)
 {
-    const DWORD group = mesh.faces[face].smGroup;
-    RVertex* rv = mesh.getRVertPtr(vertex);
-    Point3 n(0, 0, 0);
-    if (rv && rv->HasSpecifiedNormal())
-        n = rv->rn.getNormal();
-    else if (!rv || rv->NormalCount() == 0 || group == 0)
-        n = mesh.getFaceNormal(face);
-    else if (rv->NormalCount() == 1)
-        n = rv->rn.getNormal();
-    else
-        for (int i = 0; i < rv->NormalCount(); ++i)
-            if (rv->ern && (rv->ern[i].getSmGroup() & group)) {
-                n = rv->ern[i].getNormal();
-                break;
-            }
     const float length = Length(n);
     return length > 0 ? n / length : n;
 }
+
+// The render normals of face corners, unit length: a specified normal wins; a
+// vertex without normals, or a face without smoothing group, uses the face
+// normal; otherwise the vertex's normal for a group it shares with the face
+// (zero when none matches). A vertex's own normal (a specified one, or its
+// only one for faces in a smoothing group) is the same for every face around
+// it, so it is made unit length once.
+class CornerNormals {
+public:
+    explicit CornerNormals(Mesh& mesh)
+        : mesh_(mesh), own_(size_t(mesh.getNumVerts())), hasOwn_(size_t(mesh.getNumVerts()), 0)
+    {
+    }
+
+    Point3 at(int face, int vertex)
+    {
+        const DWORD group = mesh_.faces[face].smGroup;
+        RVertex* rv = mesh_.getRVertPtr(vertex);
+        if (rv && (rv->HasSpecifiedNormal() || (rv->NormalCount() == 1 && group != 0))) {
+            if (!hasOwn_[size_t(vertex)]) {
+                own_[size_t(vertex)] = unitLength(rv->rn.getNormal());
+                hasOwn_[size_t(vertex)] = 1;
+            }
+            return own_[size_t(vertex)];
+        }
+        if (!rv || rv->NormalCount() == 0 || group == 0)
+            return unitLength(mesh_.getFaceNormal(face));
+        for (int i = 0; i < rv->NormalCount(); ++i)
+            if (rv->ern && (rv->ern[i].getSmGroup() & group))
+                return unitLength(rv->ern[i].getNormal());
+        return Point3(0, 0, 0);
+    }
+
+private:
+    Mesh& mesh_;
+    std::vector<Point3> own_;     // per vertex, where hasOwn_
+    std::vector<uint8_t> hasOwn_;
+};
 
 // One texture-coordinate channel of the corners: where its (u, v) come from
 // and the texture matrix that moves them.
@@ -176,6 +196,9 @@ DistinctCorners gatherCorners(const MeshSource& source, const FaceSelection& sel
     std::vector<float> row(stride);
     std::vector<uint32_t> lastClass(size_t(mesh.getNumVerts()), DistinctCorners::kNoClass);
     std::vector<uint8_t> missing(uvs.size(), 0);
+    std::optional<CornerNormals> normals;
+    if (classes.hasNormals)
+        normals.emplace(mesh);
     std::unordered_map<SkinClassKey, uint32_t, SkinClassHash> skinClasses;
     for (int f = 0; f < mesh.getNumFaces(); ++f) {
         const Face& face = mesh.faces[f];
@@ -197,7 +220,7 @@ DistinctCorners gatherCorners(const MeshSource& source, const FaceSelection& sel
             if (classes.hasNormals) {
                 // Groups take part in the weld only when the smoothing mode is on.
                 row[3] = std::bit_cast<float>(options.compareSmoothingGroups ? uint32_t(face.smGroup) : 0u);
-                const Point3 normal = renderNormal(mesh, f, int(vertex));
+                const Point3 normal = normals->at(f, int(vertex));
                 row[4] = normal.x;
                 row[5] = normal.y;
                 row[6] = normal.z;

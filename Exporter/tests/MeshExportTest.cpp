@@ -96,6 +96,30 @@ TEST_F(MeshExport, DifferentSmoothingGroupsAreNotWeldedWhenSmoothingIsOn)
     }
 }
 
+// A vertex's one normal serves every face of its smoothing group; a face
+// without group takes its own face normal at the same vertex.
+TEST_F(MeshExport, UngroupedFaceTakesItsFaceNormalBesideTheVertexNormal)
+{
+    // A fan around vertex 0: face 0 in the plane z = 0, faces 1 and 2 in x = 0.
+    TriObject* obj = zyscene::TriMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, -1, 0}},
+                                      {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}});
+    Mesh& mesh = obj->GetMesh();
+    for (const auto [face, group] : {std::pair{0, 1u}, std::pair{1, 0u}, std::pair{2, 1u}})
+        mesh.faces[face].setSmGroup(group);
+    INode* fan = scene.Node("Fan", obj);
+    fan->SetMtl(engineMaterial("Flat"));
+    exportMesh(fan);
+    ASSERT_EQ(root->renderNodes().size(), 1u) << errors();
+    const RenderNode& node = *renderNode(0);
+    // Faces 0 and 2 meet at vertex 0 at right angles: the mean of +z and +x.
+    const float s = 1 / std::sqrt(2.f);
+    const Point3 expected[3] = {{s, 0, s}, {1, 0, 0}, {s, 0, s}};
+    const std::vector<uint32_t>& idx = node.indices().values();
+    ASSERT_EQ(idx.size(), 9u);
+    for (int f = 0; f < 3; ++f) // the first index of each face is its vertex 0
+        EXPECT_TRUE(normal(node, idx[size_t(f) * 3]).Equals(expected[f], 1e-6f)) << "face " << f;
+}
+
 TEST_F(MeshExport, MirroredNodeReversesTriangles)
 {
     INode* box = scene.Node("Mirror", zyscene::BoxMesh(Point3(1, 2, 3)));

@@ -15,12 +15,12 @@ bool BaseMeshRenderNode::fitsFormat(const Vertices& vertices) const
     return material() && vertices.fits(stride());
 }
 
-bool BaseMeshRenderNode::setGeometry(const Vertices& vertices, const Indices& indices)
+bool BaseMeshRenderNode::setGeometry(Vertices vertices, Indices indices)
 {
     if (!fitsFormat(vertices))
         return false;
-    vertices_ = vertices;
-    indices_ = indices;
+    vertices_ = std::move(vertices);
+    indices_ = std::move(indices);
     return true;
 }
 

@@ -11,10 +11,10 @@ public:
     BaseMeshRenderNode() = default;
     BaseMeshRenderNode(const BaseMeshRenderNode&) = default;
 
-    // Copies the geometry when the vertex array holds count × stride values of
+    // Takes the geometry when the vertex array holds count × stride values of
     // the material's format; otherwise (or without a material) leaves the node
-    // unchanged and answers false.
-    virtual bool setGeometry(const Vertices& vertices, const Indices& indices);
+    // unchanged and answers false. Pass rvalues to move the arrays in.
+    virtual bool setGeometry(Vertices vertices, Indices indices);
 
     const Vertices& vertices() const { return vertices_; }
     Vertices& vertices() { return vertices_; }

@@ -23,9 +23,9 @@ bool RenderNode::merge(BaseNode& other)
     return render && canMerge(other) && mergeRenderNodes(*this, *render);
 }
 
-bool RenderNode::setGeometry(const Vertices& vertices, const Indices& indices)
+bool RenderNode::setGeometry(Vertices vertices, Indices indices)
 {
-    if (!BaseMeshRenderNode::setGeometry(vertices, indices))
+    if (!BaseMeshRenderNode::setGeometry(std::move(vertices), std::move(indices)))
         return false;
     Node* control = parts_.empty() ? nullptr : parts_.front().control;
     parts_.assign(1, RenderPart{control, 0, indices_.size(), -1});

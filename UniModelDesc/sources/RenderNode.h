@@ -29,7 +29,7 @@ public:
 
     // Besides the length check: one part {current control, 0, index count, -1},
     // and every vertex marked as part 0.
-    bool setGeometry(const Vertices& vertices, const Indices& indices) override;
+    bool setGeometry(Vertices vertices, Indices indices) override;
 
     uint32_t partCount() const override { return uint32_t(parts_.size()); }
     Node* partControl(uint32_t i) const override { return parts_.at(i).control; }
