@@ -7,6 +7,7 @@
 
 #include "utils/CellHash.h"
 #include "zy/ExtException.h"
+#include "zy/TaskPool.h"
 
 namespace zyexp {
 namespace {
@@ -98,13 +99,24 @@ public:
         starts_[0] = 0;
     }
 
-    // Whether each class equals any other.
-    std::vector<uint8_t> withEqual(uint32_t classCount) const
+    // Whether each class equals any other; with a pool, many classes are
+    // searched in as many parts as it has threads, the caller taking the last
+    // (each part writes only its own classes' flags).
+    std::vector<uint8_t> withEqual(uint32_t classCount, zy::TaskPool* pool) const
     {
         std::vector<uint8_t> out(classCount, 0);
-        for (uint32_t c = 0; c < classCount; ++c)
-            if (!lonely_[c])
-                out[c] = visitEqual(c, [](uint32_t) { return true; });
+        auto search = [this, &out](uint32_t first, uint32_t last) {
+            for (uint32_t c = first; c < last; ++c)
+                if (!lonely_[c])
+                    out[c] = visitEqual(c, [](uint32_t) { return true; });
+        };
+        const uint32_t parts = pool && classCount >= kPartedSearch ? std::max(1u, pool->threadCount()) : 1u;
+        const uint32_t part = classCount / parts;
+        for (uint32_t p = 0; p + 1 < parts; ++p)
+            pool->submit([&search, p, part] { search(p * part, (p + 1) * part); });
+        search((parts - 1) * part, classCount);
+        if (parts > 1)
+            pool->waitAll();
         return out;
     }
 
@@ -160,6 +172,8 @@ private:
     // A cell is this many search reaches wide; above 2, a query spans at most
     // two cells per axis.
     static constexpr double kCellWidthInReaches = 8.0;
+    // From this many classes on, withEqual searches in parts on a pool.
+    static constexpr uint32_t kPartedSearch = 1u << 16;
 
     const float* row(uint32_t c) const { return rows_ + size_t(c) * stride_; }
 
@@ -281,7 +295,7 @@ uint32_t DistinctRows::add(uint32_t corner, const float* row, bool& added, uint3
 //  - any other corner merges into the last query before it whose class equals
 //    its own (the last query that claimed it).
 // So the search runs over the distinct rows only.
-CornerRows weldDistinctCorners(DistinctCorners& corners)
+CornerRows weldDistinctCorners(DistinctCorners& corners, zy::TaskPool* pool)
 {
     const uint32_t classCount = corners.classes.count;
     const std::vector<uint32_t>& first = corners.firstCorner;
@@ -295,7 +309,7 @@ CornerRows weldDistinctCorners(DistinctCorners& corners)
     {
         const ClassGrid grid(corners);
         constexpr uint8_t kHasEqual = 1, kClaimed = 2;
-        std::vector<uint8_t> state = grid.withEqual(classCount);
+        std::vector<uint8_t> state = grid.withEqual(classCount, pool);
 
         // Queries claim the later classes equal to them; a class is final by
         // the time its turn comes, so the claimed ones are listed ascending.
@@ -364,7 +378,7 @@ CornerRows weldDistinctCorners(DistinctCorners& corners)
     return out;
 }
 
-uint32_t weldCorners(CornerRows& corners)
+uint32_t weldCorners(CornerRows& corners, zy::TaskPool* pool)
 {
     const uint32_t stride = corners.stride();
     const uint32_t count = corners.count;
@@ -401,7 +415,7 @@ uint32_t weldCorners(CornerRows& corners)
             classes.bones.push_back(corners.bones[i]);
     }
     distinct.indices = std::move(corners.indices);
-    corners = weldDistinctCorners(distinct);
+    corners = weldDistinctCorners(distinct, pool);
     return count - corners.count;
 }
 

@@ -26,6 +26,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace zy {
+class TaskPool;
+}
+
 namespace zyexp {
 
 struct CornerRows {
@@ -93,12 +97,15 @@ private:
 };
 
 // Welds distinct corners: the survivors with their optional data, and the
-// indices rewritten to them. Leaves `corners` empty.
-CornerRows weldDistinctCorners(DistinctCorners& corners);
+// indices rewritten to them. Leaves `corners` empty. With a pool (never one
+// the caller is a task of), the search of many classes runs on it in parts;
+// the result is the same.
+CornerRows weldDistinctCorners(DistinctCorners& corners, zy::TaskPool* pool = nullptr);
 
-// Welds the corners in place; returns how many corners were removed. Raises
-// zy::ExtException when an index is outside the corners or the rows do not
-// hold count × stride values.
-uint32_t weldCorners(CornerRows& corners);
+// Welds the corners in place (searching on the pool as weldDistinctCorners
+// does); returns how many corners were removed. Raises zy::ExtException when
+// an index is outside the corners or the rows do not hold count × stride
+// values.
+uint32_t weldCorners(CornerRows& corners, zy::TaskPool* pool = nullptr);
 
 } // namespace zyexp

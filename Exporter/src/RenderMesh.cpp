@@ -14,9 +14,13 @@
 #include "VertexWeights.h"
 #include "utils/CellHash.h"
 #include "zy/ExtException.h"
+#include "zy/TaskPool.h"
 
 namespace zyexp {
 namespace {
+
+// The pool the corner weld searches on: the one of the model passes.
+constexpr const char* kSearchPool = "ZYMUTILS";
 
 // Group bits, the four weights' bits and the packed bone bytes of a corner.
 using SkinClassKey = std::array<uint32_t, 6>;
@@ -351,7 +355,7 @@ bool createRenderMesh(MtlKeeper& materials, const MeshSource& source, Mtl* mater
     DistinctCorners distinct = gatherCorners(source, selection, *used, mapChannels, options);
     if (distinct.cornerCount() == 0)
         return false;
-    CornerRows corners = weldDistinctCorners(distinct);
+    CornerRows corners = weldDistinctCorners(distinct, &zy::TaskPool::named(kSearchPool));
     out = packRenderMesh(corners, std::move(used), options.keepSmoothingGroups);
     return true;
 }

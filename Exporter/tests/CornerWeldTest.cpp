@@ -12,6 +12,7 @@
 #include <random>
 
 #include "CornerWeld.h"
+#include "zy/TaskPool.h"
 
 namespace zytest {
 namespace {
@@ -227,6 +228,30 @@ TEST(CornerWeld, MatchesBruteForceAndTheTreeSearchOnCrowdedCorners)
             EXPECT_LT(expected.count, input.count / 2) << "too few duplicates to test anything";
         }
     }
+}
+
+// Many classes are searched in parts on a pool: the weld must not change.
+// Corners on a lattice 0.7e-5 apart chain into each other along both axes.
+TEST(CornerWeld, SearchInPartsOnAPoolGivesTheSameWeld)
+{
+    std::mt19937 rng(20261213);
+    std::uniform_int_distribution<uint32_t> pick(0, 199999);
+    CornerRows input;
+    input.hasNormals = true;
+    input.count = 200000;
+    for (uint32_t i = 0; i < input.count; ++i) {
+        const float x = float(i % 500) * 0.7e-5f, y = float(i / 500) * 0.7e-5f;
+        input.rows.insert(input.rows.end(), {x, y, 1, 0, 0, 0, 1});
+    }
+    for (uint32_t i = 0; i < 3 * input.count; ++i)
+        input.indices.push_back(pick(rng));
+    CornerRows alone = input, parted = input;
+    zyexp::weldCorners(alone);
+    zyexp::weldCorners(parted, &zy::TaskPool::named("corner-weld-test"));
+    EXPECT_LT(alone.count, input.count / 2) << "too few merges to test anything";
+    EXPECT_EQ(parted.count, alone.count);
+    EXPECT_EQ(parted.indices, alone.indices);
+    EXPECT_EQ(parted.rows, alone.rows);
 }
 
 TEST(CornerWeld, CopiesOfOneCornerCanMergeIntoDifferentQueries)

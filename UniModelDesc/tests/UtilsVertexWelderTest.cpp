@@ -10,6 +10,7 @@
 #include "utils/CellHash.h"
 #include "utils/VertexWelder.h"
 #include "zy/ExtException.h"
+#include "zy/TaskPool.h"
 
 namespace model {
 namespace {
@@ -131,6 +132,27 @@ TEST(UtilsVertexWelder, MatchesBruteForceOnRandomNearDuplicates)
             EXPECT_EQ(result.removed(), input.count - expected.count);
         }
     }
+}
+
+// A large array is searched in parts on a pool: the weld must not change.
+// Vertices on a lattice 0.7e-5 apart chain into each other, in two parts.
+TEST(UtilsVertexWelder, SearchInPartsOnAPoolGivesTheSameWeld)
+{
+    std::mt19937 rng(20261213);
+    const WeldLayout layout{6, 4};
+    Mesh m;
+    m.count = 150000;
+    std::uniform_int_distribution<uint32_t> pick(0, m.count - 1);
+    for (uint32_t i = 0; i < m.count; ++i)
+        m.data.insert(m.data.end(), {float(i % 400) * 0.7e-5f, float(i / 400 % 200) * 0.7e-5f, 0.5f,
+                                     float(i / 80000), 0.25f, 1});
+    for (uint32_t i = 0; i < 2 * m.count; ++i)
+        m.indices.push_back(pick(rng));
+    const Mesh alone = gridWeld(m, layout, 1e-5);
+    Mesh parted = m;
+    weldVertices(parted.data, parted.count, parted.indices, layout, 1e-5, &zy::TaskPool::named("vertex-weld-test"));
+    EXPECT_LT(alone.count, m.count / 2) << "too few merges to test anything";
+    expectSame(alone, parted);
 }
 
 TEST(UtilsVertexWelder, LastClaimingVertexWins)

@@ -7,6 +7,7 @@
 
 #include "utils/CellHash.h"
 #include "zy/ExtException.h"
+#include "zy/TaskPool.h"
 
 namespace model {
 namespace {
@@ -21,6 +22,9 @@ constexpr double kCellWidthFactor = 8.0;
 // rounding of x ± tol in double precision never loses a cell; the exact test
 // decides afterwards.
 constexpr double kQueryMargin = 1e-4;
+
+// Arrays from this many vertices on are searched in parts when a pool is given.
+constexpr uint32_t kPartedSearch = 1u << 16;
 
 // Per-vertex flags.
 constexpr uint8_t kUsed = 1;       // some index refers to it
@@ -65,11 +69,12 @@ public:
         starts_[0] = 0;
     }
 
-    // Marks every searchable vertex that a later vertex matches; most
-    // vertices of a mesh match none and need no claims.
-    void markLaterMatches(std::vector<uint8_t>& flags) const
+    // Marks every searchable vertex of [first, last) that a later vertex
+    // matches; most vertices of a mesh match none and need no claims. Runs
+    // of vertices may be marked at once (each touches only its own flags).
+    void markLaterMatches(std::vector<uint8_t>& flags, uint32_t first, uint32_t last) const
     {
-        for (uint32_t v = 0; v < count_; ++v)
+        for (uint32_t v = first; v < last; ++v)
             if ((flags[v] & kSearchable) && visitLater(v, [](uint32_t) { return true; }))
                 flags[v] |= kLaterMatch;
     }
@@ -189,7 +194,7 @@ bool finitePosition(const float* v, uint32_t axes)
 } // namespace
 
 WeldResult weldVertices(std::vector<float>& data, uint32_t& count, std::vector<uint32_t>& indices,
-                        const WeldLayout& layout, double tolerance)
+                        const WeldLayout& layout, double tolerance, zy::TaskPool* pool)
 {
     const uint32_t stride = layout.stride;
     if (uint64_t(count) * stride != data.size())
@@ -222,7 +227,15 @@ WeldResult weldVertices(std::vector<float>& data, uint32_t& count, std::vector<u
         }
         const double cellTolerance = std::max({tolerance, largest * 1e-12, 1e-30});
         const WeldGrid grid(data.data(), count, layout, tolerance, cellTolerance, flags);
-        grid.markLaterMatches(flags);
+        // The search of a large array in as many parts as the pool has
+        // threads, the caller taking the last.
+        const uint32_t parts = pool && count >= kPartedSearch ? std::max(1u, pool->threadCount()) : 1u;
+        const uint32_t part = count / parts;
+        for (uint32_t p = 0; p + 1 < parts; ++p)
+            pool->submit([&grid, &flags, p, part] { grid.markLaterMatches(flags, p * part, (p + 1) * part); });
+        grid.markLaterMatches(flags, (parts - 1) * part, count);
+        if (parts > 1)
+            pool->waitAll();
         for (uint32_t v = 0; v < count; ++v) {
             if (!(flags[v] & kLaterMatch) || target[v] != kNone)
                 continue;

@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace zy {
+class TaskPool;
+}
+
 namespace model {
 
 struct WeldLayout {
@@ -32,8 +36,10 @@ struct WeldResult {
 // Welds count vertices of data (count × stride values) in place and rewrites
 // indices. A negative or NaN tolerance welds nothing (unused vertices are
 // still dropped). Raises when an index is outside the vertex array or the
-// array length does not match count × stride.
+// array length does not match count × stride. With a pool (never one the
+// caller is a task of), a large array's search runs on it in parts; the
+// result is the same.
 WeldResult weldVertices(std::vector<float>& data, uint32_t& count, std::vector<uint32_t>& indices,
-                        const WeldLayout& layout, double tolerance);
+                        const WeldLayout& layout, double tolerance, zy::TaskPool* pool = nullptr);
 
 } // namespace model
