@@ -129,4 +129,50 @@ TEST(TaskPool, WaitAllConcernsOnlyTheCallersTasks)
     EXPECT_TRUE(nestedDone.load()) << "a task's own submissions belong to its owner";
 }
 
+// Every index of the range is worked on once, in parts that tile it; below the
+// threshold or without a pool the caller takes the whole range. An exception
+// of the caller's part comes back only after the other parts ended.
+TEST(TaskPool, RunInPartsCoversTheRangeOnce)
+{
+    zy::TaskPool& pool = zy::TaskPool::named("test-parts");
+    const struct {
+        zy::TaskPool* pool;
+        uint32_t count, minParted;
+        bool parted;
+    } cases[] = {
+        {&pool, 100003, 1000, pool.threadCount() > 1}, {&pool, 999, 1000, false}, {nullptr, 5000, 1, false},
+        {&pool, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::vector<std::atomic<int>> hits(c.count);
+        std::atomic<int> calls{0};
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<bool> elsewhere{false};
+        zy::runInParts(c.pool, c.count, c.minParted, [&](uint32_t first, uint32_t last) {
+            calls.fetch_add(1);
+            if (std::this_thread::get_id() != caller)
+                elsewhere = true;
+            for (uint32_t i = first; i < last; ++i)
+                hits[i].fetch_add(1);
+        });
+        EXPECT_TRUE(std::all_of(hits.begin(), hits.end(), [](const std::atomic<int>& h) { return h == 1; }));
+        EXPECT_EQ(calls > 1, c.parted);
+        EXPECT_EQ(elsewhere.load(), c.parted);
+    }
+    if (pool.threadCount() < 2)
+        return;
+    std::atomic<int> finished{0};
+    EXPECT_THROW(zy::runInParts(&pool, 1000, 1, [&](uint32_t first, uint32_t) {
+                     if (first == 0) {
+                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                         finished.fetch_add(1);
+                         return;
+                     }
+                     throw std::runtime_error("caller's part");
+                 }),
+                 std::runtime_error);
+    EXPECT_EQ(finished.load(), 1);
+}
+
 } // namespace

@@ -105,18 +105,11 @@ public:
     std::vector<uint8_t> withEqual(uint32_t classCount, zy::TaskPool* pool) const
     {
         std::vector<uint8_t> out(classCount, 0);
-        auto search = [this, &out](uint32_t first, uint32_t last) {
+        zy::runInParts(pool, classCount, kPartedSearch, [this, &out](uint32_t first, uint32_t last) {
             for (uint32_t c = first; c < last; ++c)
                 if (!lonely_[c])
                     out[c] = visitEqual(c, [](uint32_t) { return true; });
-        };
-        const uint32_t parts = pool && classCount >= kPartedSearch ? std::max(1u, pool->threadCount()) : 1u;
-        const uint32_t part = classCount / parts;
-        for (uint32_t p = 0; p + 1 < parts; ++p)
-            pool->submit([&search, p, part] { search(p * part, (p + 1) * part); });
-        search((parts - 1) * part, classCount);
-        if (parts > 1)
-            pool->waitAll();
+        });
         return out;
     }
 

@@ -17,9 +17,9 @@
 
 #include <unistd.h>
 
+#include "FuzzHost.h"
 #include "mem/MemInterface.h"
 #include "zy/ExtException.h"
-#include "zyhost/PluginLoader.h"
 #include "zyhost/SceneFile.h"
 #include "zyhost/SceneReader.h"
 #include "zyhost/SceneWriter.h"
@@ -57,12 +57,7 @@ void ImportAndKeep(const std::string& format, const std::string& bytes, MemInter
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    MemInterface& host = TheMemInterface();
-    host.UI().SetEcho(false);
-    host.SetDir(APP_PLUGCFG_DIR, FromUTF8(ZY_PLUGCFG_DIR));
-    // Kept loaded until the process ends, as in the scene loader's fuzzer.
-    static auto* plugins = new zyhost::PluginLoader(host.GetClassDirectory());
-    plugins->LoadDirectory(ZY_PLUGIN_DIR);
+    FuzzHostWithPlugins(ZY_PLUGIN_DIR, ZY_PLUGCFG_DIR);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Named pools of worker threads.
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include "zy/String.h"
@@ -34,5 +36,31 @@ public:
     // named() before are invalid afterwards; the next named() creates anew.
     static void stopAll();
 };
+
+// Runs work(first, last) over the range [0, count) cut into as many parts as
+// the pool has threads, the caller taking the last part, and returns when every
+// part is done (an exception of a part comes back here after that). Without a
+// pool, or below minParted, the caller does the whole range in one part; no
+// part is empty. Each part must write only what belongs to its own range;
+// never called from a task of the same pool.
+template <class Work>
+void runInParts(TaskPool* pool, uint32_t count, uint32_t minParted, const Work& work)
+{
+    const uint32_t parts = pool && count >= minParted ? std::max(1u, std::min(pool->threadCount(), count)) : 1u;
+    if (parts == 1) {
+        work(0u, count);
+        return;
+    }
+    const uint32_t part = count / parts;
+    for (uint32_t p = 0; p + 1 < parts; ++p)
+        pool->submit([&work, p, part] { work(p * part, (p + 1) * part); });
+    try {
+        work((parts - 1) * part, count);
+    } catch (...) {
+        pool->waitAll(); // the other parts use what the caller's frame holds
+        throw;
+    }
+    pool->waitAll();
+}
 
 } // namespace zy

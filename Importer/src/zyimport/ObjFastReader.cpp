@@ -90,21 +90,15 @@ PlainObjScene::~PlainObjScene() {
         for (unsigned f = 0; f < scene_->mMeshes[m]->mNumFaces; ++f) scene_->mMeshes[m]->mFaces[f].mIndices = nullptr;
 }
 
-std::unique_ptr<PlainObjScene> ReadPlainObj(const std::string& path, std::size_t cut) {
+std::unique_ptr<PlainObjScene> ReadPlainObj(const std::string& path) {
     std::optional<PlainObjMesh> mesh;
     {
         const MappedFile file(path); // let go of before the scene takes memory of its own
         if (!file.Ok()) return nullptr;
-        mesh = ParsePlainObj(file.Text(), cut);
+        mesh = ParsePlainObj(file.Text(), DefaultPlainObjCut(file.Text().size()));
     }
     if (!mesh) return nullptr;
     return std::make_unique<PlainObjScene>(std::move(*mesh), std::filesystem::path(path).filename().string());
-}
-
-std::unique_ptr<PlainObjScene> ReadPlainObj(const std::string& path) {
-    std::error_code error;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
-    return ReadPlainObj(path, error ? 0 : DefaultPlainObjCut(std::size_t(bytes)));
 }
 
 } // namespace zyimport

@@ -34,10 +34,8 @@ private:
 };
 
 // The scene of a plain OBJ file; null when the file is not plain (Assimp
-// reads it then, and reports its faults). `cut` is where the text is cut in
-// two parts read at once (see ParsePlainObj); by default it depends on the
-// file's size and the cores at hand.
+// reads it then, and reports its faults). A large file is read in two parts
+// at once (DefaultPlainObjCut).
 std::unique_ptr<PlainObjScene> ReadPlainObj(const std::string& path);
-std::unique_ptr<PlainObjScene> ReadPlainObj(const std::string& path, std::size_t cut);
 
 } // namespace zyimport

@@ -109,8 +109,6 @@ public:
         joined.rowOf.push_back(last.row);
     }
 
-    Counts Elements() const { return {positions.size() / 3, normals.size() / 3, texCoords.size() / 2}; }
-
     std::vector<float> positions, normals, texCoords;
     JoinedCorners joined;
 
@@ -127,9 +125,10 @@ private:
 // a later part keeps its own elements and the element numbers of its corners,
 // joined once the parts before it are.
 struct Part {
-    Part(Counts before, CornerJoin* join, size_t expectedCorners) : base(before), join(join) {
-        if (!join) kept.reserve(expectedCorners * 3);
-    }
+    // The first part, joining as it goes.
+    explicit Part(CornerJoin& firstJoin) : join(&firstJoin) {}
+    // A later part after elements `before`, keeping its corners.
+    Part(Counts before, size_t expectedCorners) : base(before), join(nullptr) { kept.reserve(expectedCorners * 3); }
 
     std::vector<float>& Positions() { return join ? join->positions : positions; }
     std::vector<float>& Normals() { return join ? join->normals : normals; }
@@ -293,13 +292,16 @@ size_t LineStart(std::string_view text, size_t at) {
     return eol == std::string_view::npos ? text.size() : eol + 1;
 }
 
-std::optional<PlainObjMesh> Finish(CornerJoin& join, const Part& first) {
+// The mesh of the joined corners; `flags` is a part with faces, `named` the
+// part that named the object (if any did).
+std::optional<PlainObjMesh> Finish(CornerJoin& join, const Part& flags, const Part& named) {
     if (join.joined.rowOf.empty() || join.joined.Count() >= size_t(kNone)) return std::nullopt;
     PlainObjMesh mesh;
     mesh.rows = std::move(join.joined.rows);
     mesh.corners = std::move(join.joined.rowOf);
-    mesh.hasNormals = first.normalsOn == 1;
-    mesh.hasTexCoords = first.texCoordsOn == 1;
+    mesh.hasNormals = flags.normalsOn == 1;
+    mesh.hasTexCoords = flags.texCoordsOn == 1;
+    mesh.name = named.name;
     return mesh;
 }
 
@@ -323,12 +325,10 @@ std::optional<PlainObjMesh> ParsePlainObj(std::string_view text, size_t cut) {
     const std::string_view firstText = text.substr(0, cutAt), secondText = text.substr(cutAt);
     // A face line takes some 30 bytes: a guess that spares most regrowing.
     CornerJoin join(text.size() / 30);
-    Part first({}, &join, firstText.size() / 30);
+    Part first(join);
     if (secondText.empty()) {
         if (!SurveyText(text).plain || !Parse(text, first)) return std::nullopt;
-        std::optional<PlainObjMesh> mesh = Finish(join, first);
-        if (mesh) mesh->name = first.name;
-        return mesh;
+        return Finish(join, first, first);
     }
 
     // The second part waits for the first part's counts (its survey) before
@@ -347,7 +347,7 @@ std::optional<PlainObjMesh> ParsePlainObj(std::string_view text, size_t cut) {
             const bool plain = SurveyText(secondText).plain;
             const std::optional<Counts> before = counts.get();
             if (!plain || !before) return false;
-            second.emplace(*before, nullptr, secondText.size() / 30);
+            second.emplace(*before, secondText.size() / 30);
             return Parse(secondText, *second);
         });
     } catch (const std::system_error&) { // no thread to be had
@@ -369,7 +369,7 @@ std::optional<PlainObjMesh> ParsePlainObj(std::string_view text, size_t cut) {
     // The survey counted what the parse would find; when it counted otherwise
     // (a statement tinyobjloader reads differently), the second part resolved
     // its indices against wrong counts: the text is read again in one part.
-    if (join.Elements() != firstSurvey.elements) return ParsePlainObj(text, text.size());
+    if (first.Elements() != firstSurvey.elements) return ParsePlainObj(text, text.size());
     if (!secondPlain) return std::nullopt;
     if (first.names + second->names > 1 || (second->names > 0 && first.corners > 0)) return std::nullopt;
     if (first.corners > 0 && second->corners > 0 &&
@@ -382,9 +382,7 @@ std::optional<PlainObjMesh> ParsePlainObj(std::string_view text, size_t cut) {
     const Part& flags = first.corners > 0 ? first : *second;
     for (size_t c = 0; c < second->kept.size(); c += 3)
         join.Add(second->kept[c], second->kept[c + 1], second->kept[c + 2], flags.normalsOn == 1, flags.texCoordsOn == 1);
-    std::optional<PlainObjMesh> mesh = Finish(join, flags);
-    if (mesh) mesh->name = first.names > 0 ? first.name : second->name;
-    return mesh;
+    return Finish(join, flags, first.names > 0 ? first : *second);
 }
 
 } // namespace zyimport

@@ -227,15 +227,8 @@ WeldResult weldVertices(std::vector<float>& data, uint32_t& count, std::vector<u
         }
         const double cellTolerance = std::max({tolerance, largest * 1e-12, 1e-30});
         const WeldGrid grid(data.data(), count, layout, tolerance, cellTolerance, flags);
-        // The search of a large array in as many parts as the pool has
-        // threads, the caller taking the last.
-        const uint32_t parts = pool && count >= kPartedSearch ? std::max(1u, pool->threadCount()) : 1u;
-        const uint32_t part = count / parts;
-        for (uint32_t p = 0; p + 1 < parts; ++p)
-            pool->submit([&grid, &flags, p, part] { grid.markLaterMatches(flags, p * part, (p + 1) * part); });
-        grid.markLaterMatches(flags, (parts - 1) * part, count);
-        if (parts > 1)
-            pool->waitAll();
+        zy::runInParts(pool, count, kPartedSearch,
+                       [&grid, &flags](uint32_t first, uint32_t last) { grid.markLaterMatches(flags, first, last); });
         for (uint32_t v = 0; v < count; ++v) {
             if (!(flags[v] & kLaterMatch) || target[v] != kNone)
                 continue;

@@ -8,21 +8,14 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzHost.h"
 #include "mem/MemInterface.h"
-#include "zyhost/PluginLoader.h"
 #include "zyhost/SceneFile.h"
 #include "zyhost/SceneReader.h"
 #include "zyhost/SceneWriter.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    MemInterface& host = TheMemInterface();
-    host.UI().SetEcho(false);
-    host.SetDir(APP_PLUGCFG_DIR, FromUTF8(ZY_PLUGCFG_DIR));
-    // Kept loaded until the process ends: what a plug-in's runtime keeps for the
-    // whole process (its log) stays reachable, so the leak check at exit sees
-    // only real leaks. Unloading is tested with the command-line host.
-    static auto* plugins = new zyhost::PluginLoader(host.GetClassDirectory());
-    plugins->LoadDirectory(ZY_PLUGIN_DIR);
+    FuzzHostWithPlugins(ZY_PLUGIN_DIR, ZY_PLUGCFG_DIR);
     return 0;
 }
 
